@@ -1,0 +1,45 @@
+#pragma once
+// The command-line face of an operation: messages go to standard error exactly
+// as the dialogs would show them, a progress bar is drawn only on a terminal,
+// and Ctrl-C asks the running operation to stop.
+
+#include "operations/operation_host.h"
+
+#include <string>
+
+namespace kwx::cli {
+
+class CliHost : public OperationHost {
+public:
+    CliHost();
+    ~CliHost() override;
+
+    void showMessage(const std::string& text) override;
+    void setProgressRange(int low, int high) override;
+    void setProgressPosition(int position) override;
+    void setControlsEnabled(std::initializer_list<int>, bool) override {}
+    void setStatusText(const std::string& text) override;
+    void setWaitCursor(bool) override {}
+    void dispatchPendingEvent() override {}
+    bool cancelRequested() override;
+
+    int messageCount() const { return messageCount_; }
+
+private:
+    void drawBar();
+    void clearBar();
+
+    bool terminal_;
+    bool barShown_ = false;
+    int low_ = 0;
+    int high_ = 100;
+    int position_ = 0;
+    std::string status_;
+    int messageCount_ = 0;
+};
+
+// Exit status of a subcommand: 0 at a normal end (warnings allowed), 1 when the
+// run ended on an error or was refused or cancelled. Usage errors exit with 2.
+int exitStatus(RunResult result);
+
+}  // namespace kwx::cli

@@ -1,0 +1,18 @@
+#pragma once
+// The subcommands of kwxutil-cli. Each add function registers one subcommand;
+// when the user picks it, `action` is set to the code that runs it and returns
+// the exit status.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+namespace kwx::cli {
+
+using CommandAction = std::function<int()>;
+
+void addSubsetCommand(CLI::App& app, CommandAction& action);
+void addInfoCommand(CLI::App& app, CommandAction& action);
+void addSynthCommand(CLI::App& app, CommandAction& action);
+
+}  // namespace kwx::cli

@@ -1,0 +1,60 @@
+// kwxutil-cli synth: writes a synthetic recording for demos, tests and benchmarks.
+
+#include "cli/commands.h"
+#include "operations/synth_recording.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace kwx::cli {
+
+void addSynthCommand(CLI::App& app, CommandAction& action) {
+    auto* command = app.add_subcommand("synth", "Write a synthetic KWX recording");
+    auto params = std::make_shared<SynthRecordingParams>();
+    command->add_option("OUT", params->outputPath, "Output file (.kwx)")->required();
+    auto* mb = command->add_option("--mb", params->sizeMb, "Size of the recording in MB")
+                   ->check(CLI::Range(0.0, 1e7));
+    command->add_option("--seconds", params->seconds, "Length of the recording in seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1e7))
+        ->excludes(mb);
+    command->add_option("--spike-channels", params->spikeChannels)
+        ->capture_default_str()
+        ->check(CLI::Range(0, 128));
+    command->add_option("--units", params->unitsPerChannel, "Units per spike channel")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 5));
+    command->add_option("--event-channels", params->eventChannels)
+        ->capture_default_str()
+        ->check(CLI::Range(0, 511));
+    command->add_option("--slow-channels", params->slowChannels, "Continuous channels")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 128));
+    command->add_option("--points", params->pointsPerWaveform, "Samples per spike waveform")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 512));
+    command->add_option("--tick-rate", params->tickRate)
+        ->capture_default_str()
+        ->check(CLI::Range(10, 1000000000));
+    command->add_option("--slow-frequency", params->slowFrequency, "Continuous sampling rate (Hz)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    command->add_option("--spike-rate", params->spikeRateHz, "Spikes per second per channel")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1000.0));
+    command->add_option("--event-rate", params->eventRateHz, "Events per second per channel")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1000.0));
+    command->add_option("--seed", params->seed)->capture_default_str();
+
+    command->callback([&action, params] {
+        action = [params] {
+            const std::string error = writeSynthRecording(*params);
+            if (error.empty()) return 0;
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        };
+    });
+}
+
+}  // namespace kwx::cli

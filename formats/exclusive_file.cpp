@@ -1,0 +1,129 @@
+#include "exclusive_file.h"
+
+#include "file_error.h"
+#include "io_fault_injection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kwx {
+
+ExclusiveFile::~ExclusiveFile() { close(); }
+
+ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ExclusiveFile::open(const std::string& path, OpenMode mode) {
+    close();
+    if (path.empty()) return false;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT; break;
+        case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Truncate only now that the lock is ours: a held file is never emptied.
+    if (mode != OpenMode::Read && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+size_t ExclusiveFile::readAt(uint64_t offset, void* data, size_t n) {
+    size_t limit = n;
+    if (const auto fault = io_faults::nextRead()) {
+        if (fault->errorNumber != 0) fail("read", fault->errorNumber);
+        limit = std::min(n, fault->bytes);  // a read that comes back short
+    }
+    auto* bytes = static_cast<uint8_t*>(data);
+    size_t done = 0;
+    while (done < limit) {
+        const ssize_t got =
+            ::pread(fd_, bytes + done, limit - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail("read", errno);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+void ExclusiveFile::writeAt(uint64_t offset, const void* data, size_t n) {
+    if (const auto fault = io_faults::nextWrite()) {
+        // Part of the chunk may reach the disk before the failure, as on a full disk.
+        const size_t part = std::min(n, fault->bytes);
+        if (part > 0 && ::pwrite(fd_, data, part, static_cast<off_t>(offset)) < 0) fail("write", errno);
+        fail("write", fault->errorNumber != 0 ? fault->errorNumber : ENOSPC);
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put =
+            ::pwrite(fd_, bytes + done, n - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            fail("write", errno);
+        }
+        if (put == 0) fail("write", ENOSPC);
+        done += static_cast<size_t>(put);
+    }
+}
+
+uint64_t ExclusiveFile::length() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) fail("stat", errno);
+    return static_cast<uint64_t>(info.st_size);
+}
+
+void ExclusiveFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing also releases the lock
+        fd_ = -1;
+    }
+}
+
+void ExclusiveFile::fail(const char* operation, int errorNumber) const {
+    throw FileError(path_,
+                    std::string("Cannot ") + operation + " file '" + path_ + "': " +
+                        std::strerror(errorNumber),
+                    errorNumber);
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (a.empty() || b.empty()) return false;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace kwx

@@ -1,0 +1,56 @@
+#include "file_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kwx {
+
+bool FileReader::open(const std::string& path) {
+    close();
+    if (!file_.open(path, OpenMode::Read)) return false;
+    length_ = file_.length();
+    buffer_.resize(bufferSize_);
+    return true;
+}
+
+size_t FileReader::read(void* data, size_t n) {
+    auto* out = static_cast<uint8_t*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + bufferFill_;
+        if (inBuffer) {
+            const size_t offset = static_cast<size_t>(position_ - bufferStart_);
+            const size_t take = std::min(n - done, bufferFill_ - offset);
+            std::memcpy(out + done, buffer_.data() + offset, take);
+            done += take;
+            position_ += take;
+            continue;
+        }
+        const size_t remaining = n - done;
+        if (remaining >= buffer_.size()) {
+            // Large requests bypass the buffer.
+            const size_t got = file_.readAt(position_, out + done, remaining);
+            done += got;
+            position_ += got;
+            break;
+        }
+        bufferStart_ = position_;
+        bufferFill_ = file_.readAt(position_, buffer_.data(), buffer_.size());
+        if (bufferFill_ == 0) break;
+    }
+    return done;
+}
+
+void FileReader::seek(uint64_t position) { position_ = position; }
+
+void FileReader::close() {
+    file_.close();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    bufferStart_ = 0;
+    bufferFill_ = 0;
+    position_ = 0;
+    length_ = 0;
+}
+
+}  // namespace kwx

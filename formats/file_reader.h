@@ -1,0 +1,43 @@
+#pragma once
+// Buffered, strictly exclusive reading of one file, with 64-bit positions.
+
+#include "exclusive_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+class FileReader {
+public:
+    static constexpr size_t kDefaultBufferSize = 1 << 20;
+
+    explicit FileReader(size_t bufferSize = kDefaultBufferSize) : bufferSize_(bufferSize) {}
+
+    // False when the file cannot be opened or is held by another open.
+    bool open(const std::string& path);
+    bool isOpen() const { return file_.isOpen(); }
+    const std::string& path() const { return file_.path(); }
+
+    // Length taken when the file was opened.
+    uint64_t length() const { return length_; }
+    uint64_t position() const { return position_; }
+
+    // Reads n bytes; fewer only at the end of the file. Throws FileError.
+    size_t read(void* data, size_t n);
+    void seek(uint64_t position);
+    void close();
+
+private:
+    size_t bufferSize_;
+    ExclusiveFile file_;
+    std::vector<uint8_t> buffer_;
+    uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    size_t bufferFill_ = 0;     // valid bytes in buffer_
+    uint64_t position_ = 0;
+    uint64_t length_ = 0;
+};
+
+}  // namespace kwx

@@ -1,0 +1,51 @@
+#pragma once
+// Buffered, exclusive writing of one output file, with 64-bit positions.
+// Outputs are created or truncated, but only after the exclusive lock is held.
+
+#include "exclusive_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+class FileWriter {
+public:
+    static constexpr size_t kDefaultBufferSize = 256 << 10;
+
+    explicit FileWriter(size_t bufferSize = kDefaultBufferSize) : bufferSize_(bufferSize) {}
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    FileWriter(FileWriter&&) noexcept = default;
+    FileWriter& operator=(FileWriter&&) noexcept = default;
+
+    // False when the file cannot be created or is held by another open.
+    bool create(const std::string& path, OpenMode mode = OpenMode::CreateWrite);
+    bool isOpen() const { return file_.isOpen(); }
+    const std::string& path() const { return file_.path(); }
+
+    // All of these throw FileError when the system fails.
+    void write(const void* data, size_t n);
+    uint64_t position() const { return position_; }
+    void seek(uint64_t position);
+    void flush();
+    // Reads back written bytes (the file must be created read-write).
+    size_t readAt(uint64_t position, void* data, size_t n);
+    uint64_t length();
+    void close();
+
+    // Closes without reporting errors: for paths that are already failing.
+    void abandon();
+
+private:
+    size_t bufferSize_;
+    ExclusiveFile file_;
+    std::vector<uint8_t> buffer_;
+    uint64_t bufferStart_ = 0;  // file offset where buffer_ goes
+    uint64_t position_ = 0;
+};
+
+}  // namespace kwx

@@ -1,0 +1,38 @@
+#pragma once
+// A read-only survey of a KWX recording: its header, channel names, what its
+// blocks hold, and every inconsistency found on the way.
+
+#include "formats/kwx_format.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+struct RecordingInfo {
+    uint64_t fileLength = 0;
+    KwxFileHeader header;
+    std::vector<KwxEventChannelHeader> eventChannels;
+    std::vector<KwxSlowChannelHeader> slowChannels;
+
+    uint64_t blockCount = 0;
+    std::map<int, uint64_t> spikeBlocksPerChannel;
+    std::map<int, uint64_t> eventBlocksPerChannel;
+    std::map<int, uint64_t> continuousSamplesPerChannel;
+    uint64_t otherBlocks = 0;
+
+    bool hasBlocks = false;
+    int64_t firstTimestamp = 0;
+    int64_t lastTimestamp = 0;    // the largest block timestamp
+    double durationSeconds = 0.0; // (largest - first) / TickRate
+
+    std::vector<std::string> problems;
+};
+
+// Empty on success (problems in the file go into info.problems); otherwise why
+// the file could not be read at all.
+std::string readRecordingInfo(const std::string& path, RecordingInfo& info);
+
+}  // namespace kwx

@@ -1,0 +1,124 @@
+#include "operations/save_subset.h"
+
+#include "formats/block_checks.h"
+#include "formats/block_reader.h"
+#include "formats/kwx_block.h"
+#include "formats/file_error.h"
+#include "formats/file_reader.h"
+#include "formats/file_writer.h"
+#include "formats/kwx_format.h"
+#include "formats/text_format.h"
+#include "formats/tick_arithmetic.h"
+
+namespace kwx {
+namespace {
+
+constexpr const char* kCannotOpenSource = "Cannot open original data file '%s'";
+constexpr const char* kCannotOpenDestination = "Cannot open subset data file '%s'";
+constexpr const char* kFileErrorWhileCopying = "Error reading file %s";
+constexpr double kBytesPerMb = 1048576.0;
+
+}  // namespace
+
+RunResult SaveSubset::run(OperationHost& outerHost) {
+    MessagesOnlyHost quietHost(outerHost);
+    OperationHost& host = params_.quiet ? quietHost : outerHost;
+    const SaveSubsetParams& p = params_;
+
+    FileReader source;
+    if (!source.open(p.sourcePath)) {
+        host.showMessage(formatText(kCannotOpenSource, p.sourcePath.c_str()));
+        return RunResult::Failed;
+    }
+    const uint64_t sourceLength = source.length();
+    FileWriter destination;
+    if (!destination.create(p.destinationPath)) {
+        host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
+        return RunResult::Failed;
+    }
+
+    host.setProgressRange(0, kProgressRange);
+    host.setProgressPosition(0);
+
+    KwxFileHeader header;
+    try {
+        readFileHeader(source, header);  // a short source is read as far as it goes
+        header.resetCounts();
+        writeFileHeader(destination, header);
+    } catch (const FileError& error) {
+        host.showMessage(error.what());
+        return RunResult::Failed;
+    }
+
+    const bool timeRange = p.mode == SaveSubsetParams::TimeRangeMode;
+    int64_t rangeStart = 0;
+    int64_t rangeEnd = 0;
+    int64_t shift = 0;
+    if (timeRange) {
+        rangeStart = secondsToTicks(header.TickRate, p.rangeStartSeconds);
+        rangeEnd = secondsToTicks(header.TickRate, p.rangeEndSeconds);
+        if (p.shiftFlag) shift = rangeStart;
+    }
+    const int64_t stopAfter = saturatingAdd(rangeEnd, kStopMarginTicks);
+
+    host.setControlsEnabled({kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
+
+    bool failed = false;
+    LargestTimestamp largest;
+    ProgressReporter progress(host, kProgressRange);
+    try {
+        const uint64_t firstBlock = copyChannelHeaderSections(source, destination, header);
+        BlockReader reader(source, firstBlock, sourceLength);
+        KwxBlock block;
+        while (true) {
+            const BlockRead read = reader.next(block);
+            if (read == BlockRead::BadSize) {
+                host.showMessage(reader.failureMessage());
+                failed = true;
+                break;
+            }
+            if (read != BlockRead::Block) break;  // the end, or a block cut short by it
+
+            const int64_t t = block.header.timestamp();
+            if (timeRange) {
+                if (t > stopAfter) break;
+                if (t < rangeStart || t > rangeEnd) continue;
+            } else if (static_cast<double>(reader.position()) / kBytesPerMb >
+                       static_cast<double>(p.sizeLimitMb)) {
+                break;
+            }
+
+            if (auto message = checkBlock(block.header, UnsortedUnit::RewriteToZero,
+                                          reader.position())) {
+                host.showMessage(*message);
+                failed = true;
+                break;
+            }
+            const int64_t shifted = wrappingSubtract(t, shift);
+            largest.see(shifted);
+            block.header.setTimestamp40(shifted);
+            countBlock(header, block.header, block.sampleCount);
+            writeBlock(destination, block);
+
+            progress.update(static_cast<double>(reader.position()),
+                            static_cast<double>(sourceLength));
+        }
+    } catch (const FileError&) {
+        host.showMessage(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
+        failed = true;
+    }
+
+    source.close();
+    try {
+        finaliseOutput(destination, header, largest);
+    } catch (const FileError& error) {
+        destination.abandon();
+        host.showMessage(error.what());
+        failed = true;
+    }
+    host.setProgressPosition(0);
+    host.setControlsEnabled({kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
+    return failed ? RunResult::Failed : RunResult::Completed;
+}
+
+}  // namespace kwx
