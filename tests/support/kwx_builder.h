@@ -26,6 +26,7 @@ public:
     KwxBuilder& slowChannel(int32_t frequency, int32_t gain, int32_t enabled, int32_t preAmpGain);
     // Any header field not covered above.
     KwxFileHeader& header() { return header_; }
+    const KwxFileHeader& header() const { return header_; }
 
     // Data blocks, in file order.
     KwxBuilder& spike(int16_t channel, int16_t unit, int64_t ticks,

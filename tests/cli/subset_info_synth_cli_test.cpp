@@ -1,0 +1,84 @@
+// The command-line contract of subset, info and synth: messages on standard
+// error exactly as the dialogs show them, and the exit statuses 0 / 1 / 2.
+
+#include "tests/support/kwx_builder.h"
+#include "tests/support/run_process.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace kwx {
+namespace {
+
+using test::runProcess;
+
+class CliTest : public ::testing::Test {
+protected:
+    test::ProcessResult cli(std::vector<std::string> args) {
+        args.insert(args.begin(), KWXUTIL_CLI);
+        return runProcess(args);
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CliTest, SubsetCutsARangeOfASynthesizedRecording) {
+    const std::string in = dir.path("rec.kwx");
+    const std::string out = dir.path("part.kwx");
+    ASSERT_EQ(cli({"synth", in, "--seconds", "5", "--spike-channels", "4"}).exitStatus, 0);
+
+    const auto subset = cli({"subset", in, "-o", out, "--from", "1", "--to", "2",
+                             "--zero-timestamps"});
+    EXPECT_EQ(subset.exitStatus, 0);
+    EXPECT_EQ(subset.err, "");  // no terminal: no progress bar
+
+    const auto info = cli({"info", out, "--json"});
+    ASSERT_EQ(info.exitStatus, 0) << info.out;
+    const auto j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["header"]["TickRate"], 40000);
+    EXPECT_EQ(j["firstTimestamp"], 0);
+    EXPECT_LE(j["lastTimestamp"].get<int64_t>(), 40000);
+    EXPECT_TRUE(j["problems"].empty());
+    EXPECT_EQ(j["eventChannels"][0]["name"], "Event1");
+}
+
+TEST_F(CliTest, ErrorMessagesGoToStandardErrorAndExitOne) {
+    const std::string missing = dir.path("missing.kwx");
+    auto r = cli({"subset", missing, "-o", dir.path("out.kwx"), "--to", "5"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "Cannot open original data file '" + missing + "'\n");
+
+    test::KwxBuilder bad;
+    bad.spikeChannels(1).spike(1, 0, 10, {1}).block(test::blockHeader(1, 200, 0, 20, 1, 1), {1});
+    bad.writeTo(dir.path("bad.kwx"));
+    r = cli({"subset", dir.path("bad.kwx"), "-o", dir.path("out.kwx"), "--first-mb", "10"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "Invalid channel number 200 at file position " +
+                         std::to_string(bad.nextBlockOffset()) + "\n");
+
+    r = cli({"info", dir.path("bad.kwx")});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.out.find("Invalid channel number 200"), std::string::npos);
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo) {
+    const std::string in = dir.path("rec.kwx");
+    test::KwxBuilder().writeTo(in);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"no-such-command"},
+        {"subset", in, "-o", dir.path("o.kwx")},                            // neither mode
+        {"subset", in, "-o", dir.path("o.kwx"), "--first-mb", "1", "--to", "2"},  // both modes
+        {"subset", in, "--to", "2"},                                        // no output
+        {"subset", in, "-o", dir.path("o.kwx"), "--to", "abc"},
+        {"synth", dir.path("s.kwx"), "--units", "9"},
+    };
+    for (const auto& args : cases) {
+        const auto r = cli(args);
+        EXPECT_EQ(r.exitStatus, 2) << ::testing::PrintToString(args) << r.err;
+    }
+    EXPECT_EQ(cli({"--help"}).exitStatus, 0);
+}
+
+}  // namespace
+}  // namespace kwx
