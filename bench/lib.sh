@@ -35,8 +35,10 @@ synth_recording() {
   local cli=$1 mib=$2 path="$BENCH_DATA/rec-${2}MiB.kwx"
   mkdir -p "$BENCH_DATA"
   if [ ! -f "$path" ]; then
-    "$cli" synth "$path" --mb "$mib" --spike-channels 32 --points 32 --event-channels 4 \
-      --slow-channels 4 >&2
+    # Written under another name first, so a half-made file is never reused.
+    "$cli" synth "$path.partial" --mb "$mib" --spike-channels 32 --points 32 \
+      --event-channels 4 --slow-channels 4 >&2
+    mv "$path.partial" "$path"
   fi
   echo "$path"
 }

@@ -299,7 +299,7 @@ TEST_F(SaveSubsetTest, DestinationNamingTheSourceLeavesItIntact) {
     const auto original = rangeFixture().bytes();
     test::writeFileBytes(dir.path("in.kwx"), original);
     std::filesystem::create_symlink(dir.path("in.kwx"), dir.path("link.kwx"));
-    for (const std::string destination : {dir.path("in.kwx"), dir.path("link.kwx"),
+    for (const std::string& destination : {dir.path("in.kwx"), dir.path("link.kwx"),
                                           dir.root() + "/./in.kwx"}) {
         SaveSubsetParams p = timeRange(0, 100);
         p.sourcePath = dir.path("in.kwx");
