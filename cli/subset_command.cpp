@@ -29,7 +29,7 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     from->needs(to);
     zero->needs(to);
 
-    command->callback([&action, params, firstMb, to, zero] {
+    command->callback([&action, params, firstMb, to] {
         if (firstMb->count() == 0 && to->count() == 0) {
             throw CLI::RequiredError("--first-mb or --to");
         }

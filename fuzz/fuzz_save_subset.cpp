@@ -1,0 +1,36 @@
+// Fuzz target: save a subset of a fuzzed recording with fuzzed parameters.
+// Invariants: the input keeps every byte; the output exists with whole,
+// valid blocks and a header whose counts and LastTimestamp match them.
+
+#include "fuzz_support.h"
+#include "operations/save_subset.h"
+
+using namespace kwx;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ParamReader params(data, size);
+    SaveSubsetParams p;
+    p.mode = params.byte() & 1;
+    p.sizeLimitMb = params.byte() % 3;
+    p.rangeStartSeconds = params.smallDouble(50);
+    p.rangeEndSeconds = params.smallDouble(50);
+    p.shiftFlag = params.byte() & 1;
+    p.sourcePath = fuzz::scratchPath("subset-in.kwx");
+    p.destinationPath = fuzz::scratchPath("subset-out.kwx");
+    fuzz::writeBytes(p.sourcePath, data, size);
+
+    SilentHost host;
+    SaveSubset(p).run(host);
+
+    fuzz::require(fuzz::readBytes(p.sourcePath) == std::vector<uint8_t>(data, data + size),
+                  "the source is unchanged");
+    const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(p.destinationPath);
+    fuzz::require(out.exists, "the destination exists");
+    if (size >= kFileHeaderSize) {
+        fuzz::require(out.blocksWellFormed, "the destination holds whole, valid blocks");
+        fuzz::require(out.countsMatch, "the count tables match the blocks written");
+        fuzz::require(out.lastTimestampMatches(), "LastTimestamp matches the blocks written");
+    }
+    fuzz::removeFile(p.destinationPath);
+    return 0;
+}
