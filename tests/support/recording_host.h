@@ -46,7 +46,8 @@ public:
         std::string line = enabled ? "enable" : "disable";
         for (const int id : ids) {
             controlEnabled[id] = enabled;
-            line += " " + std::to_string(id);
+            line += ' ';
+            line += std::to_string(id);
         }
         log.push_back(line);
     }
