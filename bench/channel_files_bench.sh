@@ -9,14 +9,17 @@
 #   REPS=5 BENCH_DATA=/some/dir bench/channel_files_bench.sh
 #
 # The recording and all outputs live in BENCH_DATA (default /work/benchdata),
-# never in the repository; an existing recording of that name is reused.
+# never in the repository; an existing recording of that name is reused. The
+# recording is this benchmark's own: every open takes the file exclusively, so
+# a recording shared with another benchmark running at the same time could not
+# be opened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 reps=${REPS:-3}
 data=${BENCH_DATA:-/work/benchdata}
 cli=${CLI:-build/release/cli/kwxutil-cli}
-source_file=$data/rec-1024MiB.kwx
+source_file=$data/channel-files-rec-1024MiB.kwx
 work=$data/channel-files-bench
 
 [ -x "$cli" ] || { echo "build the release preset first ($cli missing)" >&2; exit 1; }
