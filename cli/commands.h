@@ -14,5 +14,6 @@ using CommandAction = std::function<int()>;
 void addSubsetCommand(CLI::App& app, CommandAction& action);
 void addInfoCommand(CLI::App& app, CommandAction& action);
 void addSynthCommand(CLI::App& app, CommandAction& action);
+void addChannelFilesCommand(CLI::App& app, CommandAction& action);
 
 }  // namespace kwx::cli

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     kwx::cli::addSubsetCommand(app, action);
     kwx::cli::addInfoCommand(app, action);
     kwx::cli::addSynthCommand(app, action);
+    kwx::cli::addChannelFilesCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -20,6 +20,12 @@ public:
 
     // One message the user must see (a modal box in the program).
     virtual void showMessage(const std::string& text) = 0;
+    // A notice in a box of its own with this caption and an exclamation icon
+    // (the eigen routine's "did not converge"). Hosts without captions show the text.
+    virtual void showNotice(const std::string& text, const std::string& caption) {
+        (void)caption;
+        showMessage(text);
+    }
 
     virtual void setProgressRange(int low, int high) = 0;
     virtual void setProgressPosition(int position) = 0;
@@ -52,6 +58,9 @@ class MessagesOnlyHost : public SilentHost {
 public:
     explicit MessagesOnlyHost(OperationHost& inner) : inner_(inner) {}
     void showMessage(const std::string& text) override { inner_.showMessage(text); }
+    void showNotice(const std::string& text, const std::string& caption) override {
+        inner_.showNotice(text, caption);
+    }
 
 private:
     OperationHost& inner_;

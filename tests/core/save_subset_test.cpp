@@ -256,12 +256,12 @@ TEST_F(SaveSubsetTest, ProgressRunsToFiftyOnChangesOnlyAndControlsComeBack) {
     for (int i = 0; i < 400; ++i) source.spike(1, 0, i, std::vector<int16_t>(100, 1));
     run(source, timeRange(0, 100));
     EXPECT_EQ(host.progressRanges, (std::vector<std::pair<int, int>>{{0, 50}}));
-    ASSERT_GE(host.progressPositions.size(), 3u);
-    EXPECT_EQ(host.progressPositions.front(), 0);
-    EXPECT_EQ(host.progressPositions.back(), 0);
-    EXPECT_EQ(host.progressPositions[host.progressPositions.size() - 2], 50);
-    for (size_t i = 2; i + 1 < host.progressPositions.size(); ++i) {
-        EXPECT_GT(host.progressPositions[i], host.progressPositions[i - 1]);
+    ASSERT_GE(host.positions.size(), 3u);
+    EXPECT_EQ(host.positions.front(), 0);
+    EXPECT_EQ(host.positions.back(), 0);
+    EXPECT_EQ(host.positions[host.positions.size() - 2], 50);
+    for (size_t i = 2; i + 1 < host.positions.size(); ++i) {
+        EXPECT_GT(host.positions[i], host.positions[i - 1]);
     }
     ASSERT_EQ(host.controlChanges.size(), 2u);
     EXPECT_EQ(host.controlChanges[0], (std::pair<std::vector<int>, bool>{{1006, 1002, 1005, 2}, false}));
@@ -276,7 +276,7 @@ TEST_F(SaveSubsetTest, QuietRunsShowMessagesButTouchNoControl) {
     run(source, p);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.progressRanges.empty());
-    EXPECT_TRUE(host.progressPositions.empty());
+    EXPECT_TRUE(host.positions.empty());
     EXPECT_TRUE(host.controlChanges.empty());
 }
 

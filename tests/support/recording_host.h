@@ -1,8 +1,12 @@
 #pragma once
-// An operation host for tests: remembers everything an operation reported.
+// An operation host for tests: records every call in order, and can ask for a
+// cancel once a condition on what it has seen holds (checked when the
+// operation polls cancelRequested()).
 
 #include "operations/operation_host.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,26 +16,71 @@ namespace kwx::test {
 class RecordingHost : public OperationHost {
 public:
     std::vector<std::string> messages;
-    std::vector<std::pair<int, int>> progressRanges;
-    std::vector<int> progressPositions;
-    std::vector<std::pair<std::vector<int>, bool>> controlChanges;
+    std::vector<std::pair<std::string, std::string>> notices;  // text, caption
     std::vector<std::string> statusTexts;
-    int pendingEventsDispatched = 0;
-    // Cancel is requested once this many pending events were dispatched (-1: never).
-    int cancelAfterDispatches = -1;
+    std::vector<int> positions;
+    std::vector<std::pair<int, int>> progressRanges;
+    // Each setControlsEnabled call: the ids and whether they were enabled.
+    std::vector<std::pair<std::vector<int>, bool>> controlChanges;
+    // Every call as a short line: "message ...", "status ...", "range 0 1000",
+    // "position 5", "dispatch", "enable 1015", "disable 1006 1002 1005 1",
+    // "wait on", "wait off".
+    std::vector<std::string> log;
+    std::map<int, bool> controlEnabled;
+    int dispatches = 0;
+    std::function<bool(const RecordingHost&)> cancelWhen;
 
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void setProgressRange(int low, int high) override { progressRanges.emplace_back(low, high); }
-    void setProgressPosition(int position) override { progressPositions.push_back(position); }
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        log.push_back("message " + text);
+    }
+    void showNotice(const std::string& text, const std::string& caption) override {
+        notices.emplace_back(text, caption);
+        log.push_back("notice " + text);
+    }
+    void setProgressRange(int low, int high) override {
+        progressRanges.emplace_back(low, high);
+        log.push_back("range " + std::to_string(low) + " " + std::to_string(high));
+    }
+    void setProgressPosition(int position) override {
+        positions.push_back(position);
+        log.push_back("position " + std::to_string(position));
+    }
     void setControlsEnabled(std::initializer_list<int> ids, bool enabled) override {
         controlChanges.emplace_back(std::vector<int>(ids), enabled);
+        std::string line = enabled ? "enable" : "disable";
+        for (const int id : ids) {
+            controlEnabled[id] = enabled;
+            line += ' ';
+            line += std::to_string(id);
+        }
+        log.push_back(line);
     }
-    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void setWaitCursor(bool) override {}
-    void dispatchPendingEvent() override { ++pendingEventsDispatched; }
+    void setStatusText(const std::string& text) override {
+        statusTexts.push_back(text);
+        log.push_back("status " + text);
+        dispatchesAtStatus_[text] = dispatches;
+    }
+    void setWaitCursor(bool on) override { log.push_back(on ? "wait on" : "wait off"); }
+    void dispatchPendingEvent() override {
+        ++dispatches;
+        log.push_back("dispatch");
+    }
     bool cancelRequested() override {
-        return cancelAfterDispatches >= 0 && pendingEventsDispatched >= cancelAfterDispatches;
+        if (!cancelled_ && cancelWhen && cancelWhen(*this)) cancelled_ = true;
+        return cancelled_;
     }
+
+    std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
+    // Dispatches since the status line last read `text` (-1 when it never did).
+    int dispatchesSinceStatus(const std::string& text) const {
+        const auto it = dispatchesAtStatus_.find(text);
+        return it == dispatchesAtStatus_.end() ? -1 : dispatches - it->second;
+    }
+
+private:
+    bool cancelled_ = false;
+    std::map<std::string, int> dispatchesAtStatus_;
 };
 
 }  // namespace kwx::test
