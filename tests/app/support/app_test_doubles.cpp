@@ -8,9 +8,11 @@ void RecordingMessageSink::showMessage(const QString& text) {
 }
 
 std::optional<QStringList> ScriptedFileChooser::next() {
-    if (answers_.empty()) return std::nullopt;
-    auto answer = answers_.front();
-    answers_.pop_front();
+    std::optional<QStringList> answer;
+    if (!answers_.empty()) {
+        answer.swap(answers_.front());
+        answers_.pop_front();
+    }
     return answer;
 }
 
@@ -41,5 +43,16 @@ TestDialogContext::TestDialogContext(const QString& helpPage)
                return viewerWorks;
            }),
       context{messages, files, help, dataPath} {}
+
+DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params) {
+    struct Host : kwx::SilentHost {
+        QStringList messages;
+        void showMessage(const std::string& text) override {
+            messages << QString::fromStdString(text);
+        }
+    } host;
+    const kwx::RunResult result = kwx::SaveSubset(std::move(params)).run(host);
+    return {result, host.messages};
+}
 
 }  // namespace kwx::app::test

@@ -14,6 +14,7 @@
 #include "app/file_chooser.h"
 #include "app/help_launcher.h"
 #include "app/message_sink.h"
+#include "operations/save_subset.h"
 
 #include <QList>
 #include <QStringList>
@@ -72,5 +73,12 @@ struct TestDialogContext {
     DataPath dataPath;
     DialogContext context;
 };
+
+// The core operation run directly, for comparing a dialog's or the batch's output.
+struct DirectRun {
+    kwx::RunResult result;
+    QStringList messages;
+};
+DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params);
 
 }  // namespace kwx::app::test
