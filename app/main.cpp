@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> qt;
     if (display) {
         qt = std::make_unique<QApplication>(qtArgc, qtArgv);
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("KwxUtil"));
         QGuiApplication::setWindowIcon(CKwxUtilDlg::programIcon());
     } else {
         qt = std::make_unique<QCoreApplication>(qtArgc, qtArgv);

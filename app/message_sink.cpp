@@ -12,7 +12,7 @@ void MessageBoxSink::showMessage(const QString& text) {
     // A run may have set the wait cursor; the box itself gets the arrow.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("KwxUtil"), text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     if (waiting) QGuiApplication::restoreOverrideCursor();

@@ -3,13 +3,16 @@
 
 #include "app/dialog_operation_host.h"
 #include "app/file_chooser.h"
+#include "app/message_sink.h"
 #include "app/path_parts.h"
 
 #include "app_test_doubles.h"
 #include "fields_dialog.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +36,7 @@ private slots:
     void dialogStaysOpenWhileAWorkerRuns();
     void f1OpensTheHelpPage_data();
     void f1OpensTheHelpPage();
+    void messageBoxHasTheTextAndOneOkButton();
 };
 
 void DialogFrameworkTest::filtersBecomeQtNameFilters_data() {
@@ -205,6 +209,30 @@ void DialogFrameworkTest::f1OpensTheHelpPage() {
     QTEST(int(t.openedUrls.size()), "urlsOpened");
     if (!t.openedUrls.isEmpty()) QCOMPARE(t.openedUrls.first(), QUrl::fromLocalFile(page));
     QTEST(t.messages.messages, "messages");
+}
+
+void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
+    // A run has the wait cursor on; the box gets the arrow while it is up.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString caption, text;
+    QList<QMessageBox::StandardButton> buttons;
+    Qt::CursorShape cursorDuringBox = Qt::WaitCursor;
+    kwx::app::test::whenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        caption = box->windowTitle();
+        text = box->text();
+        for (auto* button : box->buttons()) buttons << box->standardButton(button);
+        cursorDuringBox = QGuiApplication::overrideCursor()->shape();
+        box->button(QMessageBox::Ok)->click();
+    });
+    kwx::app::MessageBoxSink().showMessage(QStringLiteral("Cannot open subset data file ''"));
+    QCOMPARE(caption, QStringLiteral("KwxUtil"));
+    QCOMPARE(text, QStringLiteral("Cannot open subset data file ''"));
+    QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(cursorDuringBox, Qt::ArrowCursor);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 QTEST_MAIN(DialogFrameworkTest)

@@ -18,19 +18,7 @@ using kwx::app::CKwxUtilDlg;
 using kwx::app::KwxDialog;
 using kwx::app::test::TestDialogContext;
 
-namespace {
-
-// Runs `inside` once the next modal dialog is up, then closes that dialog.
-void whenModalOpens(std::function<void(QWidget*)> inside) {
-    QTimer::singleShot(0, [inside] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        inside(modal);
-        modal->close();
-    });
-}
-
-}  // namespace
+using kwx::app::test::whenModalOpens;
 
 class MainWindowTest : public QObject {
     Q_OBJECT

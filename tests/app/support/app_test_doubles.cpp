@@ -1,5 +1,11 @@
 #include "app_test_doubles.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
 namespace kwx::app::test {
 
 void RecordingMessageSink::showMessage(const QString& text) {
@@ -43,6 +49,23 @@ TestDialogContext::TestDialogContext(const QString& helpPage)
                return viewerWorks;
            }),
       context{messages, files, help, dataPath} {}
+
+void whenModalOpens(std::function<void(QWidget*)> inside) {
+    // Polls, so that a window that comes up late is still found; gives up
+    // after a few seconds rather than leaving a test waiting forever.
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, inside] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) return;
+        inside(modal);
+        if (modal) modal->close();
+    });
+    timer->start(10);
+}
 
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params) {
     struct Host : kwx::SilentHost {

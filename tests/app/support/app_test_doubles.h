@@ -17,6 +17,7 @@
 #include "operations/save_subset.h"
 
 #include <QList>
+#include <QWidget>
 #include <QStringList>
 #include <QUrl>
 
@@ -73,6 +74,10 @@ struct TestDialogContext {
     DataPath dataPath;
     DialogContext context;
 };
+
+// Once the next modal window is up (a dialog's exec(), a message box), runs
+// `inside` with it and then closes it. Call it just before the call that opens it.
+void whenModalOpens(std::function<void(QWidget*)> inside);
 
 // The core operation run directly, for comparing a dialog's or the batch's output.
 struct DirectRun {
