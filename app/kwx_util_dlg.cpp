@@ -1,0 +1,54 @@
+#include "app/kwx_util_dlg.h"
+
+#include "app/message_sink.h"
+#include "app/operation_dialogs.h"
+#include "ui_kwx_util_dlg.h"
+
+#include <QIcon>
+#include <QPushButton>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void registerKwxResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(kwxutil);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace kwx::app {
+
+CKwxUtilDlg::CKwxUtilDlg(DialogContext& context, QWidget* parent)
+    : KwxDialog(context, parent), ui_(std::make_unique<Ui::KwxUtilDlg>()) {
+    ui_->setupUi(this);
+    setWindowIcon(programIcon());
+    for (const OperationDialog& entry : operationDialogs()) {
+        const int buttonId = entry.buttonId;
+        if (auto* button = control<QPushButton>(buttonId)) {
+            connect(button, &QPushButton::clicked, this,
+                    [this, buttonId] { openOperationDialog(buttonId); });
+        }
+    }
+    connect(ui_->button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CKwxUtilDlg::~CKwxUtilDlg() = default;
+
+QIcon CKwxUtilDlg::programIcon() {
+    registerKwxResources();
+    return QIcon(QStringLiteral(":/icons/128.png"));
+}
+
+void CKwxUtilDlg::openOperationDialog(int buttonId) {
+    const OperationDialog* entry = operationDialogForButton(buttonId);
+    if (!entry || !entry->create) {
+        context().messages.showMessage(notAvailableNotice());
+        return;
+    }
+    // A fresh dialog each time: dialogs keep nothing between openings.
+    std::unique_ptr<KwxDialog> dialog = entry->create(context(), this);
+    dialog->setWindowIcon(windowIcon());
+    dialog->exec();
+}
+
+}  // namespace kwx::app

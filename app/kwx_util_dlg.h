@@ -1,0 +1,31 @@
+#pragma once
+// The main window, dialog 102 "Kwx Utilities": one button per function. Each
+// button creates its function's dialog, shows it modally and destroys it.
+
+#include "app/kwx_dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class KwxUtilDlg;
+}
+
+namespace kwx::app {
+
+class CKwxUtilDlg : public KwxDialog {
+    Q_OBJECT
+
+public:
+    explicit CKwxUtilDlg(DialogContext& context, QWidget* parent = nullptr);
+    ~CKwxUtilDlg() override;
+
+    // The program's icon (resource 128).
+    static QIcon programIcon();
+
+private:
+    void openOperationDialog(int buttonId);
+
+    std::unique_ptr<Ui::KwxUtilDlg> ui_;
+};
+
+}  // namespace kwx::app

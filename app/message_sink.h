@@ -1,0 +1,38 @@
+#pragma once
+// Where the program's messages go: one modal box with an OK button each on a
+// desktop, one line each on standard error without a display. Tests put a
+// recording sink in their place, so no test waits for a box to be closed.
+
+#include <QString>
+
+#include <string>
+
+namespace kwx::app {
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    // Shows one message and returns when the user has seen it.
+    virtual void showMessage(const QString& text) = 0;
+    // A message from the core or the command line, in the local 8-bit encoding
+    // that file paths have there.
+    virtual void showMessageBytes(const std::string& text) {
+        showMessage(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    }
+};
+
+// A modal message box with an OK button, owned by the active window.
+class MessageBoxSink : public MessageSink {
+public:
+    void showMessage(const QString& text) override;
+};
+
+// The text and a newline on standard error.
+class StandardErrorSink : public MessageSink {
+public:
+    void showMessage(const QString& text) override;
+    // Passed on byte for byte, so that any path reads as the user typed it.
+    void showMessageBytes(const std::string& text) override;
+};
+
+}  // namespace kwx::app

@@ -1,0 +1,14 @@
+#pragma once
+// File paths as the core takes them: bytes in the encoding the file system
+// uses, the same bytes Qt's own file classes would use.
+
+#include <QFile>
+#include <QString>
+
+#include <string>
+
+namespace kwx::app {
+
+inline std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace kwx::app

@@ -1,0 +1,44 @@
+#include "app/operation_dialogs.h"
+
+#include "app/kwx_dialog.h"
+
+#include "app/save_subset_dlg.h"
+
+// One entry per line, a blank line between them, so that each dialog added
+// later touches only its own lines.
+
+namespace kwx::app {
+namespace {
+
+const OperationDialog kOperationDialogs[] = {
+    {1001, 130, "merge-files", nullptr},
+
+    {1000, 129, "save-subset", &makeDialog<CSaveSubsetDlg>},
+
+    {1002, 131, "channel-files", nullptr},
+
+    {1014, 132, "save-channel-subset", nullptr},
+
+    {1015, 135, "extract-continuous", nullptr},
+
+    {1003, 133, "split-ddt-by-channel", nullptr},
+
+    {1004, 134, "split-ddt-by-time", nullptr},
+};
+
+}  // namespace
+
+std::span<const OperationDialog> operationDialogs() { return kOperationDialogs; }
+
+const OperationDialog* operationDialogForButton(int buttonId) {
+    for (const OperationDialog& entry : kOperationDialogs) {
+        if (entry.buttonId == buttonId) return &entry;
+    }
+    return nullptr;
+}
+
+QString notAvailableNotice() {
+    return QStringLiteral("This function is not available in this build of KwxUtil yet.");
+}
+
+}  // namespace kwx::app

@@ -1,0 +1,120 @@
+#include "app/save_subset_dlg.h"
+
+#include "app/data_path.h"
+#include "app/dialog_operation_host.h"
+#include "app/field_exchange.h"
+#include "app/file_chooser.h"
+#include "app/file_filters.h"
+#include "app/native_path.h"
+#include "operations/save_subset.h"
+#include "ui_save_subset_dlg.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kwx::app {
+namespace {
+
+enum Control {
+    kSourceEdit = 1001,
+    kSourceBrowse = 1002,
+    kSizeLimitEdit = 1003,
+    kDestinationEdit = 1004,
+    kDestinationBrowse = 1005,
+    kRunButton = 1006,
+    kRangeStartEdit = 1008,
+    kRangeEndEdit = 1009,
+    kSizeModeRadio = 1018,
+    kTimeRangeRadio = 1019,
+    kSplitCheck = 1020,
+    kShiftCheck = 1042,
+};
+
+FileRequest kwxFileRequest() {
+    return {QString::fromLatin1(kKwxFilter), QString::fromLatin1(kKwxExtension)};
+}
+
+}  // namespace
+
+CSaveSubsetDlg::CSaveSubsetDlg(DialogContext& context, QWidget* parent)
+    : KwxDialog(context, parent), ui_(std::make_unique<Ui::SaveSubsetDlg>()) {
+    ui_->setupUi(this);
+    connect(ui_->radio1018, &QRadioButton::clicked, this, &CSaveSubsetDlg::onModeClicked);
+    connect(ui_->radio1019, &QRadioButton::clicked, this, &CSaveSubsetDlg::onModeClicked);
+    connect(ui_->button1002, &QPushButton::clicked, this, &CSaveSubsetDlg::onBrowseSource);
+    connect(ui_->button1005, &QPushButton::clicked, this, &CSaveSubsetDlg::onBrowseDestination);
+    connect(ui_->button1006, &QPushButton::clicked, this, &CSaveSubsetDlg::onSaveSubset);
+    connect(ui_->button2, &QPushButton::clicked, this, &CSaveSubsetDlg::reject);
+
+    showFields();
+    takeFields();
+    applyEnablingRule();
+}
+
+CSaveSubsetDlg::~CSaveSubsetDlg() = default;
+
+void CSaveSubsetDlg::exchangeFields(FieldExchange& fx) {
+    fx.text(kSourceEdit, sourcePath_);
+    fx.text(kDestinationEdit, destinationPath_);
+    fx.integer(kSizeLimitEdit, sizeLimitMb_);
+    fx.radioGroup({kSizeModeRadio, kTimeRangeRadio}, mode_);
+    fx.number(kRangeStartEdit, rangeStartSeconds_);
+    fx.number(kRangeEndEdit, rangeEndSeconds_);
+    fx.check(kSplitCheck, splitFlag_);
+    fx.check(kShiftCheck, shiftFlag_);
+}
+
+void CSaveSubsetDlg::applyEnablingRule() {
+    const bool timeRange = mode_ == SaveSubsetParams::TimeRangeMode;
+    setControlEnabled(kRangeStartEdit, timeRange);
+    setControlEnabled(kRangeEndEdit, timeRange);
+    setControlEnabled(kShiftCheck, timeRange);
+    setControlEnabled(kSizeLimitEdit, !timeRange);
+    setControlEnabled(kSplitCheck, false);
+    setControlVisible(kSplitCheck, false);
+}
+
+void CSaveSubsetDlg::onModeClicked() {
+    takeFields();
+    applyEnablingRule();
+}
+
+void CSaveSubsetDlg::onBrowseSource() {
+    takeFields();
+    const auto path = context().files.chooseFileToOpen(this, kwxFileRequest());
+    if (!path) return;
+    sourcePath_ = *path;
+    context().dataPath.setFromChosenFile(*path);
+    showFields();
+}
+
+void CSaveSubsetDlg::onBrowseDestination() {
+    takeFields();
+    const auto path = context().files.chooseFileToSave(this, kwxFileRequest());
+    if (!path) return;
+    destinationPath_ = *path;
+    showFields();
+}
+
+SaveSubsetParams CSaveSubsetDlg::parameters() const {
+    SaveSubsetParams params;
+    params.sourcePath = nativePath(sourcePath_);
+    params.destinationPath = nativePath(destinationPath_);
+    params.sizeLimitMb = sizeLimitMb_;
+    params.mode = mode_;
+    params.rangeStartSeconds = rangeStartSeconds_;
+    params.rangeEndSeconds = rangeEndSeconds_;
+    params.splitFlag = splitFlag_;
+    params.shiftFlag = shiftFlag_;
+    params.quiet = false;
+    return params;
+}
+
+void CSaveSubsetDlg::onSaveSubset() {
+    WaitCursor wait;
+    takeFields();
+    // The run disables and enables the run, Browse and Close buttons itself.
+    runWorker([this] { SaveSubset(parameters()).run(operationHost()); });
+}
+
+}  // namespace kwx::app

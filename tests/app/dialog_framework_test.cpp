@@ -1,0 +1,239 @@
+// The pieces every dialog is built from: filters, path parts, controls by id,
+// the operation host, F1 help and the worker guard.
+
+#include "app/dialog_operation_host.h"
+#include "app/file_chooser.h"
+#include "app/message_sink.h"
+#include "app/path_parts.h"
+
+#include "app_test_doubles.h"
+#include "fields_dialog.h"
+
+#include <QFile>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using kwx::app::DialogOperationHost;
+using kwx::app::test::FieldsDialog;
+using kwx::app::test::TestDialogContext;
+
+class DialogFrameworkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filtersBecomeQtNameFilters_data();
+    void filtersBecomeQtNameFilters();
+    void pathsSplitIntoFolderNameAndExtension_data();
+    void pathsSplitIntoFolderNameAndExtension();
+    void controlsAreFoundByTheirIds();
+    void hostDrivesTheDialogsControls();
+    void hostTakesBackTheWaitCursor();
+    void hostLetsPendingEventsThrough();
+    void dialogStaysOpenWhileAWorkerRuns();
+    void f1OpensTheHelpPage_data();
+    void f1OpensTheHelpPage();
+    void messageBoxHasTheTextAndOneOkButton();
+};
+
+void DialogFrameworkTest::filtersBecomeQtNameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("nameFilters");
+    QTest::newRow("kwx") << "Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"
+                         << QStringList{"Corvane Files (*.kwx)", "All Files (*)"};
+    QTest::newRow("header") << "Corvane Header Files (*.kwx0)|*.kwx0|All Files (*.*)|*.*||"
+                            << QStringList{"Corvane Header Files (*.kwx0)", "All Files (*)"};
+    QTest::newRow("several patterns, no parentheses")
+        << "Recordings|*.kwx;*.ddt||" << QStringList{"Recordings (*.kwx *.ddt)"};
+    QTest::newRow("patterns decide over the description")
+        << "Old (*.dat)|*.kwx||" << QStringList{"Old (*.kwx)"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("description without patterns is dropped") << "Lonely||" << QStringList{};
+}
+
+void DialogFrameworkTest::filtersBecomeQtNameFilters() {
+    QFETCH(QString, filter);
+    QTEST(kwx::app::nameFiltersFrom(filter), "nameFilters");
+}
+
+void DialogFrameworkTest::pathsSplitIntoFolderNameAndExtension_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("file") << "/rec/day1/a.kwx" << "/rec/day1/" << "a" << ".kwx";
+    QTest::newRow("two dots") << "/rec/a.b.ddt" << "/rec/" << "a.b" << ".ddt";
+    QTest::newRow("dot in a folder") << "/rec.d/a" << "/rec.d/" << "a" << "";
+    QTest::newRow("root") << "/a.kwx" << "/" << "a" << ".kwx";
+    QTest::newRow("no folder") << "a.kwx" << "" << "a" << ".kwx";
+    QTest::newRow("folder only") << "/rec/" << "/rec/" << "" << "";
+    QTest::newRow("empty") << "" << "" << "" << "";
+#if !defined(_WIN32)
+    QTest::newRow("backslash is part of a name here") << "/x/D:\\rec\\a.kwx" << "/x/"
+                                                       << "D:\\rec\\a" << ".kwx";
+#endif
+}
+
+void DialogFrameworkTest::pathsSplitIntoFolderNameAndExtension() {
+    QFETCH(QString, path);
+    const auto parts = kwx::app::splitPath(path);
+    QTEST(parts.driveAndFolder, "folder");
+    QTEST(parts.name, "name");
+    QTEST(parts.extension, "extension");
+}
+
+void DialogFrameworkTest::controlsAreFoundByTheirIds() {
+    TestDialogContext t;
+    FieldsDialog dialog(t.context);
+    QCOMPARE(dialog.control(1001)->objectName(), QStringLiteral("edit1001"));
+    QCOMPARE(dialog.control(2)->objectName(), QStringLiteral("button2"));
+    QVERIFY(dialog.control<QProgressBar>(1007) != nullptr);
+    QVERIFY(dialog.control<QLineEdit>(1007) == nullptr);  // wrong kind
+    QVERIFY(dialog.control(9999) == nullptr);
+}
+
+void DialogFrameworkTest::hostDrivesTheDialogsControls() {
+    TestDialogContext t;
+    FieldsDialog dialog(t.context);
+    DialogOperationHost& host = dialog.operationHost();
+    host.setStatusControl(1014);
+
+    host.setProgressRange(0, 50);
+    host.setProgressPosition(17);
+    auto* bar = dialog.control<QProgressBar>(1007);
+    QCOMPARE(bar->maximum(), 50);
+    QCOMPARE(bar->value(), 17);
+
+    host.setControlsEnabled({1006, 2}, false);
+    QVERIFY(!dialog.control(1006)->isEnabled());
+    QVERIFY(!dialog.control(2)->isEnabled());
+    QVERIFY(dialog.control(1001)->isEnabled());
+    host.setControlsEnabled({1006, 2, 4242}, true);  // an unknown id is ignored
+    QVERIFY(dialog.control(1006)->isEnabled());
+
+    host.setStatusText("Reading channel 3");
+    QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Reading channel 3"));
+
+    host.showMessage("Cannot open original data file '/x/y.kwx'");
+    QCOMPARE(t.messages.messages, QStringList{"Cannot open original data file '/x/y.kwx'"});
+
+    QVERIFY(!host.cancelRequested());
+    host.requestCancel();
+    QVERIFY(host.cancelRequested());
+    host.clearCancel();
+    QVERIFY(!host.cancelRequested());
+}
+
+void DialogFrameworkTest::hostTakesBackTheWaitCursor() {
+    TestDialogContext t;
+    {
+        FieldsDialog dialog(t.context);
+        DialogOperationHost& host = dialog.operationHost();
+        host.setWaitCursor(true);
+        host.setWaitCursor(true);  // once is enough
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        host.setWaitCursor(false);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        host.setWaitCursor(true);
+    }  // a worker that forgot the cursor: the dialog's end takes it back
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void DialogFrameworkTest::hostLetsPendingEventsThrough() {
+    // A Cancel click queued while the worker runs reaches its handler.
+    TestDialogContext t;
+    FieldsDialog dialog(t.context);
+    DialogOperationHost& host = dialog.operationHost();
+    QObject::connect(dialog.control<QPushButton>(1006), &QPushButton::clicked,
+                     [&host] { host.requestCancel(); });
+    QMetaObject::invokeMethod(dialog.control<QPushButton>(1006), "click", Qt::QueuedConnection);
+    QVERIFY(!host.cancelRequested());
+    host.dispatchPendingEvent();
+    QVERIFY(host.cancelRequested());
+}
+
+void DialogFrameworkTest::dialogStaysOpenWhileAWorkerRuns() {
+    TestDialogContext t;
+    FieldsDialog dialog(t.context);
+    dialog.show();
+    dialog.runWorker([&] {
+        QVERIFY(dialog.workerRunning());
+        dialog.reject();                      // Escape
+        QVERIFY(!dialog.close());             // the title bar's close button
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+    });
+    QVERIFY(!dialog.workerRunning());
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
+}
+
+void DialogFrameworkTest::f1OpensTheHelpPage_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("pageExists");
+    QTest::addColumn<bool>("viewerWorks");
+    QTest::addColumn<int>("urlsOpened");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList failed{"Failed to launch help."};
+    QTest::newRow("F1") << int(Qt::NoModifier) << true << true << 1 << QStringList{};
+    QTest::newRow("keypad modifier does not matter")
+        << int(Qt::KeypadModifier) << true << true << 1 << QStringList{};
+    QTest::newRow("no viewer") << int(Qt::NoModifier) << true << false << 1 << failed;
+    QTest::newRow("page missing") << int(Qt::NoModifier) << false << true << 0 << failed;
+    QTest::newRow("Shift+F1") << int(Qt::ShiftModifier) << true << true << 0 << QStringList{};
+    QTest::newRow("Ctrl+F1") << int(Qt::ControlModifier) << true << true << 0 << QStringList{};
+    QTest::newRow("Alt+F1") << int(Qt::AltModifier) << true << true << 0 << QStringList{};
+}
+
+void DialogFrameworkTest::f1OpensTheHelpPage() {
+    QFETCH(int, modifiers);
+    QFETCH(bool, pageExists);
+    QFETCH(bool, viewerWorks);
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("kwxutil.html"));
+    if (pageExists) {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    TestDialogContext t(page);
+    t.viewerWorks = viewerWorks;
+    FieldsDialog dialog(t.context);
+    dialog.show();
+    dialog.edit(1001)->setFocus();
+
+    // Pressed in an edit field, the key reaches the dialog.
+    QTest::keyClick(dialog.edit(1001), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+    QTEST(int(t.openedUrls.size()), "urlsOpened");
+    if (!t.openedUrls.isEmpty()) QCOMPARE(t.openedUrls.first(), QUrl::fromLocalFile(page));
+    QTEST(t.messages.messages, "messages");
+}
+
+void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
+    // A run has the wait cursor on; the box gets the arrow while it is up.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString caption, text;
+    QList<QMessageBox::StandardButton> buttons;
+    Qt::CursorShape cursorDuringBox = Qt::WaitCursor;
+    kwx::app::test::whenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        caption = box->windowTitle();
+        text = box->text();
+        for (auto* button : box->buttons()) buttons << box->standardButton(button);
+        cursorDuringBox = QGuiApplication::overrideCursor()->shape();
+        box->button(QMessageBox::Ok)->click();
+    });
+    kwx::app::MessageBoxSink().showMessage(QStringLiteral("Cannot open subset data file ''"));
+    QCOMPARE(caption, QStringLiteral("KwxUtil"));
+    QCOMPARE(text, QStringLiteral("Cannot open subset data file ''"));
+    QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(cursorDuringBox, Qt::ArrowCursor);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QTEST_MAIN(DialogFrameworkTest)
+#include "dialog_framework_test.moc"
