@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     kwx::cli::addSubsetCommand(app, action);
     kwx::cli::addInfoCommand(app, action);
     kwx::cli::addSynthCommand(app, action);
+    kwx::cli::addMergeCommand(app, action);
+    kwx::cli::addChannelSubsetCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -59,6 +59,11 @@ uint64_t FileWriter::length() {
     return file_.length();
 }
 
+void FileWriter::truncate(uint64_t length) {
+    flush();
+    file_.truncate(length);
+}
+
 void FileWriter::close() {
     if (!file_.isOpen()) return;
     try {

@@ -35,6 +35,8 @@ public:
     // Reads back written bytes (the file must be created read-write).
     size_t readAt(uint64_t position, void* data, size_t n);
     uint64_t length();
+    // Cuts the file to the given length; the write position stays where it is.
+    void truncate(uint64_t length);
     void close();
 
     // Closes without reporting errors: for paths that are already failing.
