@@ -9,24 +9,24 @@ FileWriter::~FileWriter() { abandon(); }
 bool FileWriter::create(const std::string& path, OpenMode mode) {
     abandon();
     if (!file_.open(path, mode == OpenMode::Read ? OpenMode::CreateWrite : mode)) return false;
-    buffer_.reserve(bufferSize_);
+    buffer_.resize(bufferSize_);
+    bufferFill_ = 0;
     bufferStart_ = 0;
     position_ = 0;
     return true;
 }
 
-void FileWriter::write(const void* data, size_t n) {
+void FileWriter::writeThroughBuffer(const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (buffer_.size() + n > bufferSize_) {
-        flush();
-        if (n >= bufferSize_) {
-            file_.writeAt(position_, bytes, n);
-            position_ += n;
-            bufferStart_ = position_;
-            return;
-        }
+    flush();
+    if (n >= buffer_.size()) {  // also while closed: the system call then reports it
+        file_.writeAt(position_, bytes, n);
+        position_ += n;
+        bufferStart_ = position_;
+        return;
     }
-    buffer_.insert(buffer_.end(), bytes, bytes + n);
+    std::memcpy(buffer_.data(), bytes, n);
+    bufferFill_ = n;
     position_ += n;
 }
 
@@ -37,16 +37,12 @@ void FileWriter::seek(uint64_t position) {
 }
 
 void FileWriter::flush() {
-    if (buffer_.empty()) return;
+    if (bufferFill_ == 0) return;
     const uint64_t start = bufferStart_;
+    const size_t fill = bufferFill_;
     bufferStart_ = position_;
-    try {
-        file_.writeAt(start, buffer_.data(), buffer_.size());
-    } catch (...) {
-        buffer_.clear();  // a failed flush is not retried
-        throw;
-    }
-    buffer_.clear();
+    bufferFill_ = 0;  // a failed flush is not retried
+    file_.writeAt(start, buffer_.data(), fill);
 }
 
 size_t FileWriter::readAt(uint64_t position, void* data, size_t n) {
@@ -71,6 +67,7 @@ void FileWriter::close() {
     } catch (...) {
         file_.close();
         buffer_ = {};
+        bufferFill_ = 0;
         throw;
     }
     file_.close();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ public:
     const std::string& path() const { return file_.path(); }
 
     // All of these throw FileError when the system fails.
-    void write(const void* data, size_t n);
+    void write(const void* data, size_t n) {
+        // Block-sized writes land in the buffer; only a full buffer reaches the system.
+        if (n <= buffer_.size() - bufferFill_) {
+            std::memcpy(buffer_.data() + bufferFill_, data, n);
+            bufferFill_ += n;
+            position_ += n;
+            return;
+        }
+        writeThroughBuffer(data, n);
+    }
     uint64_t position() const { return position_; }
     void seek(uint64_t position);
     void flush();
@@ -43,10 +53,13 @@ public:
     void abandon();
 
 private:
+    void writeThroughBuffer(const void* data, size_t n);
+
     size_t bufferSize_;
     ExclusiveFile file_;
-    std::vector<uint8_t> buffer_;
-    uint64_t bufferStart_ = 0;  // file offset where buffer_ goes
+    std::vector<uint8_t> buffer_;  // bufferSize_ bytes while the file is open
+    size_t bufferFill_ = 0;        // bytes of buffer_ waiting to be written
+    uint64_t bufferStart_ = 0;     // file offset where buffer_ goes
     uint64_t position_ = 0;
 };
 

@@ -28,11 +28,6 @@ void ChannelSet::add(int32_t channel) {
     members_.set(static_cast<size_t>(channel - kLowest));
 }
 
-bool ChannelSet::contains(int32_t channel) const {
-    if (channel < kLowest || channel > kHighest) return false;
-    return members_.test(static_cast<size_t>(channel - kLowest));
-}
-
 int32_t channelTokenValue(std::string_view token) {
     size_t at = 0;
     while (at < token.size() && std::isspace(static_cast<unsigned char>(token[at]))) ++at;

@@ -18,7 +18,10 @@ public:
     static ChannelSet list(const std::vector<int32_t>& channels);
 
     void add(int32_t channel);
-    bool contains(int32_t channel) const;
+    bool contains(int32_t channel) const {
+        if (channel < kLowest || channel > kHighest) return false;
+        return members_.test(static_cast<size_t>(channel - kLowest));
+    }
     bool empty() const { return members_.none(); }
 
 private:
