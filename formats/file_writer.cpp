@@ -1,10 +1,25 @@
 #include "file_writer.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kwx {
 
 FileWriter::~FileWriter() { abandon(); }
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        bufferSize_ = other.bufferSize_;
+        file_ = std::move(other.file_);
+        buffer_ = std::move(other.buffer_);
+        bufferFill_ = std::exchange(other.bufferFill_, 0);
+        bufferStart_ = other.bufferStart_;
+        position_ = other.position_;
+        other.buffer_.clear();
+    }
+    return *this;
+}
 
 bool FileWriter::create(const std::string& path, OpenMode mode) {
     abandon();

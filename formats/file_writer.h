@@ -20,8 +20,9 @@ public:
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
-    FileWriter(FileWriter&&) noexcept = default;
-    FileWriter& operator=(FileWriter&&) noexcept = default;
+    // A moved-from writer is closed and empty.
+    FileWriter(FileWriter&& other) noexcept { *this = std::move(other); }
+    FileWriter& operator=(FileWriter&& other) noexcept;
 
     // False when the file cannot be created or is held by another open.
     bool create(const std::string& path, OpenMode mode = OpenMode::CreateWrite);
@@ -55,7 +56,7 @@ public:
 private:
     void writeThroughBuffer(const void* data, size_t n);
 
-    size_t bufferSize_;
+    size_t bufferSize_ = kDefaultBufferSize;
     ExclusiveFile file_;
     std::vector<uint8_t> buffer_;  // bufferSize_ bytes while the file is open
     size_t bufferFill_ = 0;        // bytes of buffer_ waiting to be written
