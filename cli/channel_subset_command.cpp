@@ -49,29 +49,27 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
             return "expected A-B with channels from 1 to 128, got '" + text + "'";
         },
         "A-B", "channel range");
-    auto* channels =
-        command
-            ->add_option_function<std::string>(
-                "--channels",
-                [params](const std::string& text) {
-                    parseChannelRange(text, params->fromChannel, params->toChannel);
-                },
-                "Keep the spike channels from A to B (1..128; default all, 1-128)")
-            ->check(channelRange);
+    auto* channels = command
+                         ->add_option_function<std::string>(
+                             "--channels",
+                             [params](const std::string& text) {
+                                 parseChannelRange(text, params->fromChannel, params->toChannel);
+                             },
+                             "Keep the spike channels from A to B (1..128; default all, 1-128)")
+                         ->check(channelRange);
     auto* list = command->add_option("--channel-list", params->channelListText,
-                                      "Keep the listed spike channels: numbers separated by "
-                                      "commas or spaces, e.g. \"3,5,7\"");
+                                     "Keep the listed spike channels: numbers separated by "
+                                     "commas or spaces, e.g. \"3,5,7\"");
     channels->excludes(list);
 
-    const auto eventChannel = CLI::Range(ChannelSubset::kLowestEventChannel,
-                                         ChannelSubset::kHighestEventChannel);
+    const auto eventChannel =
+        CLI::Range(ChannelSubset::kLowestEventChannel, ChannelSubset::kHighestEventChannel);
     auto* start = command->add_option("--start", params->startSeconds,
                                       "Start at this time in seconds (default 0)");
-    auto* startEvent =
-        command
-            ->add_option("--start-event", params->startEventChannel,
-                         "Start at the first event on this event channel (1..16)")
-            ->check(eventChannel);
+    auto* startEvent = command
+                           ->add_option("--start-event", params->startEventChannel,
+                                        "Start at the first event on this event channel (1..16)")
+                           ->check(eventChannel);
     start->excludes(startEvent);
     auto* end = command->add_option("--end", params->endSeconds,
                                     "End at this time in seconds (default: the end of the file)");

@@ -19,9 +19,10 @@ void addMergeCommand(CLI::App& app, CommandAction& action) {
 
     command->add_option("IN", params->inputPaths, "Input KWX files, in merge order")->required();
     command->add_option("-o,--output", params->outputPath, "Merged KWX file")->required();
-    command->add_option("--gap", params->gapSeconds,
-                        "Seconds between the largest timestamp of one file and the start of "
-                        "the next (0 or more)")
+    command
+        ->add_option("--gap", params->gapSeconds,
+                     "Seconds between the largest timestamp of one file and the start of "
+                     "the next (0 or more)")
         ->capture_default_str();
     command->add_flag("--no-markers", *noMarkers,
                       "Do not add the 'FileStart' and 'FileStop' event channels and events");

@@ -273,7 +273,8 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
         countBlock(merged_, block_.header, block_.sampleCount);
         writeBlock(output_, block_);
 
-        const double done = static_cast<double>(bytesDone_) + static_cast<double>(reader.position());
+        const double done =
+            static_cast<double>(bytesDone_) + static_cast<double>(reader.position());
         if (progress_.update(done, static_cast<double>(totalSize_)) && host_.cancelRequested()) {
             return Outcome::Cancelled;
         }
@@ -310,11 +311,11 @@ void MergeRun::finish() {
 }
 
 void MergeRun::setControlsEnabled(bool enabled) {
-    host_.setControlsEnabled({MergeFiles::kMergeButton, MergeFiles::kCloseButton,
-                              MergeFiles::kSelectFilesButton, MergeFiles::kOutputBrowse,
-                              MergeFiles::kSortCheckBox, MergeFiles::kGapEdit,
-                              MergeFiles::kMarkerCheckBox},
-                             enabled);
+    host_.setControlsEnabled(
+        {MergeFiles::kMergeButton, MergeFiles::kCloseButton, MergeFiles::kSelectFilesButton,
+         MergeFiles::kOutputBrowse, MergeFiles::kSortCheckBox, MergeFiles::kGapEdit,
+         MergeFiles::kMarkerCheckBox},
+        enabled);
 }
 
 }  // namespace

@@ -29,14 +29,16 @@ TEST_F(MergeCommandTest, MergesInTheGivenOrderWithGapAndMarkersByDefault) {
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardError, "");
     const auto merged = test::decodeKwx(test::readFileBytes(out));
-    ASSERT_EQ(merged.blocks.size(), 6u);  // FileStart, b's spike, FileStop, FileStart, a's spike, FileStop
+    ASSERT_EQ(merged.blocks.size(),
+              6u);  // FileStart, b's spike, FileStop, FileStart, a's spike, FileStop
     EXPECT_EQ(merged.blocks[1].header.timestamp(), 7);
     EXPECT_EQ(merged.blocks[4].header.timestamp(), 7 + 40000 + 100);
     EXPECT_EQ(merged.header.EventChannelCount, 3);
 }
 
 TEST_F(MergeCommandTest, OptionsChangeTheGapAndTheMarkers) {
-    const auto run = runKwxutilCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
+    const auto run =
+        runKwxutilCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     const auto merged = test::decodeKwx(test::readFileBytes(out));
     ASSERT_EQ(merged.blocks.size(), 2u);
@@ -51,10 +53,12 @@ TEST_F(MergeCommandTest, RefusalsAndErrorsExit1WithTheirMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {{"merge", a, b, "-o", a}, "Cannot save the merged file as '" + a + "': it is one of the files to merge\n"},
+        {{"merge", a, b, "-o", a},
+         "Cannot save the merged file as '" + a + "': it is one of the files to merge\n"},
         {{"merge", a, "-o", out, "--gap", "-2"},
          "The gap between files cannot be negative (-2 seconds); please enter 0 or more\n"},
-        {{"merge", a, dir.path("none.kwx"), "-o", out}, "Cannot open data file '" + dir.path("none.kwx") + "'\n"},
+        {{"merge", a, dir.path("none.kwx"), "-o", out},
+         "Cannot open data file '" + dir.path("none.kwx") + "'\n"},
         // A file the sort cannot examine is still named by the merge.
         {{"merge", a, dir.path("none.kwx"), "-o", out, "--sort"},
          "Cannot open data file '" + dir.path("none.kwx") + "'\n"},
@@ -70,8 +74,10 @@ TEST_F(MergeCommandTest, RefusalsAndErrorsExit1WithTheirMessage) {
 
 TEST_F(MergeCommandTest, UsageErrorsExit2) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"merge", "-o", out}, {"merge", a, b},
-          {"merge", a, "-o", out, "--gap", "1.5"}, {"merge", a, "-o", out, "--gap", "3000000000"}}) {
+         {std::vector<std::string>{"merge", "-o", out},
+          {"merge", a, b},
+          {"merge", a, "-o", out, "--gap", "1.5"},
+          {"merge", a, "-o", out, "--gap", "3000000000"}}) {
         EXPECT_EQ(runKwxutilCli(arguments).exitStatus, 2) << arguments.back();
     }
     EXPECT_FALSE(std::filesystem::exists(out));

@@ -36,7 +36,8 @@ inline CliRun runKwxutilCli(const std::vector<std::string>& arguments) {
     CliRun run;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.standardError.append(buffer, static_cast<size_t>(got));
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        run.standardError.append(buffer, static_cast<size_t>(got));
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -40,7 +40,8 @@ std::ostream& operator<<(std::ostream& out, const Stamp& s) {
 
 std::vector<Stamp> stamps(const test::DecodedKwx& kwx) {
     std::vector<Stamp> result;
-    for (const auto& b : kwx.blocks) result.push_back({b.header.Type, b.header.Channel, b.header.timestamp()});
+    for (const auto& b : kwx.blocks)
+        result.push_back({b.header.Type, b.header.Channel, b.header.timestamp()});
     return result;
 }
 
@@ -63,7 +64,9 @@ TEST(ChannelList, TokensAndTheirValues) {
         {"0", {}, 1},
         {"-0,+0", {}, 2},
         {"-4 300", {-4, 300}, 0},  // accepted: they simply match no valid spike block
-        {"12abc,+7,\t9", {12, 7, 9}, 0},  // leading digits count; tabs are white space, not separators
+        {"12abc,+7,\t9",
+         {12, 7, 9},
+         0},  // leading digits count; tabs are white space, not separators
         {"5;6", {5}, 0},
         {"99999999999,-99999999999", {2147483647, -2147483648}, 0},
         {"3,3", {3, 3}, 0},
@@ -145,7 +148,7 @@ TEST_F(ChannelSubsetTest, DefaultsKeepChannels1To16AllEventsAndAnalog) {
 
     const auto out = output();
     EXPECT_EQ(stamps(out), (std::vector<Stamp>{spike(1, 200), spike(16, 300), event(1, 500),
-                                                continuous(0, 600), spike(5, 700)}));
+                                               continuous(0, 600), spike(5, 700)}));
     EXPECT_EQ(out.blocks[4].header.Unit, 0);  // unsorted spikes are written as unit 0
     EXPECT_EQ(out.header.TimestampCounts[5][0], 1);
     EXPECT_EQ(out.header.TimestampCounts[16][1], 1);
@@ -158,7 +161,8 @@ TEST_F(ChannelSubsetTest, DefaultsKeepChannels1To16AllEventsAndAnalog) {
     const auto in = input.bytes();
     const auto bytes = readFileBytes(params.outputPath);
     KwxFileHeader expected = KwxFileHeader::decode(in.data());
-    std::memcpy(expected.TimestampCounts, out.header.TimestampCounts, sizeof expected.TimestampCounts);
+    std::memcpy(expected.TimestampCounts, out.header.TimestampCounts,
+                sizeof expected.TimestampCounts);
     std::memcpy(expected.WaveformCounts, out.header.WaveformCounts, sizeof expected.WaveformCounts);
     std::memcpy(expected.EventCounts, out.header.EventCounts, sizeof expected.EventCounts);
     expected.LastTimestamp = 701.0;
@@ -176,25 +180,64 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
         int badTokenMessages;
     };
     const Case cases[] = {
-        {"from above to: no spikes", [](P& p) { p.fromChannel = 10; p.toChannel = 5; },
-         {event(1, 500), continuous(0, 600)}, 0},
-        {"analog off", [](P& p) { p.saveAnalogFlag = 0; },
-         {spike(1, 200), spike(16, 300), event(1, 500), spike(5, 700)}, 0},
-        {"list", [](P& p) { p.channelMode = P::IndividualChannels; p.channelListText = "17, x,0 ,5"; },
-         {spike(17, 400), event(1, 500), continuous(0, 600), spike(5, 700)}, 2},
-        {"list wins over the range only in list mode",
-         [](P& p) { p.channelListText = "17"; p.fromChannel = 16; p.toChannel = 16; },
-         {spike(16, 300), event(1, 500), continuous(0, 600)}, 0},
+        {"from above to: no spikes",
+         [](P& p) {
+             p.fromChannel = 10;
+             p.toChannel = 5;
+         },
+         {event(1, 500), continuous(0, 600)},
+         0},
+        {"analog off",
+         [](P& p) { p.saveAnalogFlag = 0; },
+         {spike(1, 200), spike(16, 300), event(1, 500), spike(5, 700)},
+         0},
+        {"list",
+         [](P& p) {
+             p.channelMode = P::IndividualChannels;
+             p.channelListText = "17, x,0 ,5";
+         },
+         {spike(17, 400), event(1, 500), continuous(0, 600), spike(5, 700)},
+         2},
+        {"range mode ignores the list",
+         [](P& p) {
+             p.channelListText = "17";
+             p.fromChannel = 16;
+             p.toChannel = 16;
+         },
+         {spike(16, 300), event(1, 500), continuous(0, 600)},
+         0},
         // 200 ticks = 0.005 s, 500 ticks = 0.0125 s; the start is subtracted.
-        {"time stretch", [](P& p) { p.startSeconds = 0.005; p.endMode = P::EndAtTime; p.endSeconds = 0.0125; },
-         {spike(1, 0), spike(16, 100), event(1, 300)}, 0},
+        {"time stretch",
+         [](P& p) {
+             p.startSeconds = 0.005;
+             p.endMode = P::EndAtTime;
+             p.endSeconds = 0.0125;
+         },
+         {spike(1, 0), spike(16, 100), event(1, 300)},
+         0},
         {"end before start",
-         [](P& p) { p.startSeconds = 0.0125; p.endMode = P::EndAtTime; p.endSeconds = 0.005; }, {}, 0},
+         [](P& p) {
+             p.startSeconds = 0.0125;
+             p.endMode = P::EndAtTime;
+             p.endSeconds = 0.005;
+         },
+         {},
+         0},
         {"start event that never occurs",
-         [](P& p) { p.startMode = P::StartAtEvent; p.startEventChannel = 2; }, {}, 0},
+         [](P& p) {
+             p.startMode = P::StartAtEvent;
+             p.startEventChannel = 2;
+         },
+         {},
+         0},
         {"end event that never comes after the start",
-         [](P& p) { p.startSeconds = 0.0125; p.endMode = P::EndAtEvent; p.endEventChannel = 1; },
-         {event(1, 0), continuous(0, 100), spike(5, 200)}, 0},
+         [](P& p) {
+             p.startSeconds = 0.0125;
+             p.endMode = P::EndAtEvent;
+             p.endEventChannel = 1;
+         },
+         {event(1, 0), continuous(0, 100), spike(5, 200)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,12 +247,13 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
         params.outputPath = dir.path("out.kwx");
         c.set(params);
         ASSERT_EQ(run(mixedRecording()), RunResult::Completed);
-        EXPECT_EQ(host.messages, std::vector<std::string>(c.badTokenMessages,
-                                                          "Bad channel number in list -- skipping"));
+        EXPECT_EQ(host.messages, std::vector<std::string>(
+                                     c.badTokenMessages, "Bad channel number in list -- skipping"));
         const auto out = output();
         EXPECT_EQ(stamps(out), c.written);
-        EXPECT_EQ(out.header.LastTimestamp,
-                  c.written.empty() ? 1.0 : static_cast<double>(test::largestBlockTimestamp(out) + 1));
+        EXPECT_EQ(
+            out.header.LastTimestamp,
+            c.written.empty() ? 1.0 : static_cast<double>(test::largestBlockTimestamp(out) + 1));
         EXPECT_TRUE(test::countsMatchBlocks(out));
     }
 }
@@ -217,25 +261,26 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
 TEST_F(ChannelSubsetTest, EventsOnOneChannelStartAndEndTheStretch) {
     params.startMode = P::StartAtEvent;
     params.endMode = P::EndAtEvent;
-    const auto input = KwxBuilder()
-                           .spikeChannels(2)
-                           .eventChannels(2)
-                           .spike(1, 0, 500, {1})     // before the start event
-                           .event(1, 1000)            // start
-                           .spike(1, 0, 1500, {1})
-                           .event(1, 1000)            // not strictly later: not the end
-                           .event(2, 2500)
-                           .event(1, 3000)            // end
-                           .spike(1, 0, 2900, {1})    // after the end event, stamped before it
-                           .spike(1, 0, 43000, {1})   // past the end, within the margin: read, not kept
-                           .spike(1, 0, 2000, {1})    // still read and kept
-                           .spike(1, 0, 43001, {1})   // beyond the margin: reading stops
-                           .spike(1, 0, 2500, {1});
+    const auto input =
+        KwxBuilder()
+            .spikeChannels(2)
+            .eventChannels(2)
+            .spike(1, 0, 500, {1})  // before the start event
+            .event(1, 1000)         // start
+            .spike(1, 0, 1500, {1})
+            .event(1, 1000)  // not strictly later: not the end
+            .event(2, 2500)
+            .event(1, 3000)           // end
+            .spike(1, 0, 2900, {1})   // after the end event, stamped before it
+            .spike(1, 0, 43000, {1})  // past the end, within the margin: read, not kept
+            .spike(1, 0, 2000, {1})   // still read and kept
+            .spike(1, 0, 43001, {1})  // beyond the margin: reading stops
+            .spike(1, 0, 2500, {1});
     ASSERT_EQ(run(input), RunResult::Completed);
     const auto out = output();
-    EXPECT_EQ(stamps(out), (std::vector<Stamp>{event(1, 0), spike(1, 500), event(1, 0),
-                                                event(2, 1500), event(1, 2000), spike(1, 1900),
-                                                spike(1, 1000)}));
+    EXPECT_EQ(stamps(out),
+              (std::vector<Stamp>{event(1, 0), spike(1, 500), event(1, 0), event(2, 1500),
+                                  event(1, 2000), spike(1, 1900), spike(1, 1000)}));
     EXPECT_EQ(out.header.LastTimestamp, 2001.0);
     EXPECT_EQ(out.header.EventCounts[1], 3);
 }
@@ -251,20 +296,48 @@ TEST_F(ChannelSubsetTest, ChecksStopTheRunAndTheOutputKeepsAMatchingHeader) {
     };
     // The run keeps channels 1 and 200 from 0.0025 s (100 ticks) on.
     const Case cases[] = {
-        {"kept spike on channel 200", blockHeader(kSpikeBlock, 200, 0, 5000, 1, 1), {1},
-         "Invalid channel number %d at file position %.0f", 200, false},
-        {"kept spike with unit -2", blockHeader(kSpikeBlock, 1, -2, 5000, 0, 0), {},
-         "Invalid unit number %d at file position %.0f", -2, false},
-        {"analog channel 128", blockHeader(kContinuousBlock, 128, 0, 5000, 1, 1), {1},
-         "Invalid analog channel number %d at file position %.0f", 128, false},
-        {"event channel 512 before the stretch", blockHeader(kEventBlock, 512, 0, 10, 0, 0), {},
-         "Invalid event channel number %d at file position %.0f", 512, false},
-        {"sample count", blockHeader(kEventBlock, 1, 0, 5000, 1, -5), {},
-         "Invalid buffer size %d at file position %.0f", -5, true},
-        {"spike channel 300 not kept", blockHeader(kSpikeBlock, 300, -9, 5000, 0, 0), {}, "", 0,
+        {"kept spike on channel 200",
+         blockHeader(kSpikeBlock, 200, 0, 5000, 1, 1),
+         {1},
+         "Invalid channel number %d at file position %.0f",
+         200,
          false},
-        {"spike channel 200 before the stretch", blockHeader(kSpikeBlock, 200, 0, 10, 0, 0), {},
-         "", 0, false},
+        {"kept spike with unit -2",
+         blockHeader(kSpikeBlock, 1, -2, 5000, 0, 0),
+         {},
+         "Invalid unit number %d at file position %.0f",
+         -2,
+         false},
+        {"analog channel 128",
+         blockHeader(kContinuousBlock, 128, 0, 5000, 1, 1),
+         {1},
+         "Invalid analog channel number %d at file position %.0f",
+         128,
+         false},
+        {"event channel 512 before the stretch",
+         blockHeader(kEventBlock, 512, 0, 10, 0, 0),
+         {},
+         "Invalid event channel number %d at file position %.0f",
+         512,
+         false},
+        {"sample count",
+         blockHeader(kEventBlock, 1, 0, 5000, 1, -5),
+         {},
+         "Invalid buffer size %d at file position %.0f",
+         -5,
+         true},
+        {"spike channel 300 not kept",
+         blockHeader(kSpikeBlock, 300, -9, 5000, 0, 0),
+         {},
+         "",
+         0,
+         false},
+        {"spike channel 200 before the stretch",
+         blockHeader(kSpikeBlock, 200, 0, 10, 0, 0),
+         {},
+         "",
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,9 +348,9 @@ TEST_F(ChannelSubsetTest, ChecksStopTheRunAndTheOutputKeepsAMatchingHeader) {
         auto builder = KwxBuilder().spikeChannels(2).eventChannels(1).spike(1, 0, 4000, {1});
         const uint64_t blockAt = builder.nextBlockOffset();
         builder.block(c.block, c.samples).spike(1, 0, 6000, {1});
-        const uint64_t position =
-            c.positionAfterHeader ? blockAt + kBlockHeaderSize
-                                  : blockAt + kBlockHeaderSize + 2 * c.samples.size();
+        const uint64_t position = c.positionAfterHeader
+                                      ? blockAt + kBlockHeaderSize
+                                      : blockAt + kBlockHeaderSize + 2 * c.samples.size();
 
         const RunResult result = run(builder);
         const auto out = output();
@@ -287,7 +360,8 @@ TEST_F(ChannelSubsetTest, ChecksStopTheRunAndTheOutputKeepsAMatchingHeader) {
             EXPECT_EQ(stamps(out), (std::vector<Stamp>{spike(1, 3900), spike(1, 5900)}));
         } else {
             char expected[200];
-            std::snprintf(expected, sizeof expected, c.message, c.value, static_cast<double>(position));
+            std::snprintf(expected, sizeof expected, c.message, c.value,
+                          static_cast<double>(position));
             EXPECT_EQ(result, RunResult::Failed);
             EXPECT_EQ(host.messages, std::vector<std::string>{expected});
             // The failing block is not written and does not move LastTimestamp.
@@ -310,7 +384,8 @@ TEST_F(ChannelSubsetTest, AnOutputThatNamesTheInputLeavesTheInputIntact) {
         host = {};
         params.outputPath = output;
         EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
-        EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open subset data file '" + output + "'"});
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Cannot open subset data file '" + output + "'"});
         EXPECT_EQ(readFileBytes(params.inputPath), original);
         EXPECT_TRUE(host.controlChanges.empty());
         EXPECT_EQ(host.waitCursor, (std::vector<bool>{true, false}));
@@ -319,14 +394,17 @@ TEST_F(ChannelSubsetTest, AnOutputThatNamesTheInputLeavesTheInputIntact) {
     params.outputPath = dir.path("out.kwx");
     host = {};
     EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open original data file '" + params.inputPath + "'"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open original data file '" +
+                                                      params.inputPath + "'"});
     EXPECT_FALSE(fs::exists(params.outputPath));
 }
 
 // Enough blocks that the output is written in several chunks and the input read in two.
 KwxBuilder largeRecording() {
     KwxBuilder builder = KwxBuilder().spikeChannels(4).eventChannels(1);
-    for (int i = 0; i < 26000; ++i) builder.spike(static_cast<int16_t>(1 + i % 4), 0, i, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    for (int i = 0; i < 26000; ++i)
+        builder.spike(static_cast<int16_t>(1 + i % 4), 0, i,
+                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     return builder;
 }
 
@@ -355,7 +433,8 @@ TEST_F(ChannelSubsetTest, SystemFailuresWhileCopyingStillFinishTheOutput) {
         io_faults::arm(c.call, c.callNumber, c.fault);
         EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
         io_faults::disarm();
-        EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + params.inputPath});
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Error reading file " + params.inputPath});
         expectControlsBack();
         // The blocks that reached the disk, no part of one, under a header that matches them.
         const auto out = output();

@@ -18,8 +18,8 @@ std::vector<std::string> pathsOf(const std::vector<MergeListEntry>& list) {
 }
 
 TEST(MergeFileList, EqualKeysKeepTheChoosersOrder) {
-    const std::vector<MergeListEntry> chosen = {
-        {"a", 5}, {"b", 3}, {"c", 5}, {"d", 1}, {"e", 3}, {"f", -7}};
+    const std::vector<MergeListEntry> chosen = {{"a", 5}, {"b", 3}, {"c", 5},
+                                                {"d", 1}, {"e", 3}, {"f", -7}};
     std::vector<MergeListEntry> sorted, unsorted;
     for (const auto& entry : chosen) {
         insertIntoMergeList(sorted, entry, true);
@@ -48,8 +48,7 @@ TEST(MergeFileList, KeysComeFromTheBirthTimeElseTheLastWriteTime) {
     ASSERT_EQ(::statx(AT_FDCWD, older.c_str(), 0, STATX_BTIME, &status), 0);
     const bool birthTimes = (status.stx_mask & STATX_BTIME) != 0;
 
-    const MergeFileList list =
-        buildMergeFileList({older, dir.path("gone.kwx"), newer}, true);
+    const MergeFileList list = buildMergeFileList({older, dir.path("gone.kwx"), newer}, true);
     EXPECT_EQ(list.leftOut, std::vector<std::string>{dir.path("gone.kwx")});
     if (birthTimes) {
         EXPECT_EQ(list.paths(), (std::vector<std::string>{older, newer}));

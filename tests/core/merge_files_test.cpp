@@ -47,7 +47,8 @@ std::ostream& operator<<(std::ostream& out, const Stamp& s) {
 
 std::vector<Stamp> stamps(const test::DecodedKwx& kwx) {
     std::vector<Stamp> result;
-    for (const auto& b : kwx.blocks) result.push_back({b.header.Type, b.header.Channel, b.header.timestamp()});
+    for (const auto& b : kwx.blocks)
+        result.push_back({b.header.Type, b.header.Channel, b.header.timestamp()});
     return result;
 }
 
@@ -94,8 +95,10 @@ TEST_F(MergeFilesTest, JoinsFilesOnOneTimeAxisWithMarkers) {
                      .spike(2, 7, 1500, {});  // unit 7: copied, never counted
     auto firstBytes = first.bytes();
     // Give the last event channel header a name tail, which the marker headers take over.
-    const size_t lastEventHeaderAt = kFileHeaderSize + 2 * kChannelHeaderSize + kEventChannelHeaderSize;
-    for (size_t i = 10; i < 32; ++i) firstBytes[lastEventHeaderAt + i] = static_cast<uint8_t>(0xE0 + i);
+    const size_t lastEventHeaderAt =
+        kFileHeaderSize + 2 * kChannelHeaderSize + kEventChannelHeaderSize;
+    for (size_t i = 10; i < 32; ++i)
+        firstBytes[lastEventHeaderAt + i] = static_cast<uint8_t>(0xE0 + i);
     const std::string a = dir.path("a.kwx");
     test::writeFileBytes(a, firstBytes);
     const std::string b = write("b.kwx", recording().spike(1, 1, 50, {9, 9, 9, 9}).event(2, 300));
@@ -110,15 +113,15 @@ TEST_F(MergeFilesTest, JoinsFilesOnOneTimeAxisWithMarkers) {
     const auto out = decodeKwx(bytes);
     // File b starts 1 s (40000 ticks) after the largest timestamp of file a.
     EXPECT_EQ(stamps(out), (std::vector<Stamp>{fileStart(0),
-                                                {kSpikeBlock, 1, 100},
-                                                {kEventBlock, 1, 500},
-                                                {kContinuousBlock, 0, 1000},
-                                                {kSpikeBlock, 2, 1500},
-                                                fileStop(1501),
-                                                fileStart(41500),
-                                                {kSpikeBlock, 1, 41550},
-                                                {kEventBlock, 2, 41800},
-                                                fileStop(41801)}));
+                                               {kSpikeBlock, 1, 100},
+                                               {kEventBlock, 1, 500},
+                                               {kContinuousBlock, 0, 1000},
+                                               {kSpikeBlock, 2, 1500},
+                                               fileStop(1501),
+                                               fileStart(41500),
+                                               {kSpikeBlock, 1, 41550},
+                                               {kEventBlock, 2, 41800},
+                                               fileStop(41801)}));
     EXPECT_EQ(out.header.LastTimestamp, 41801.0);  // the last FileStop
     EXPECT_EQ(out.header.EventChannelCount, 4);
     EXPECT_EQ(out.header.TimestampCounts[1][0], 1);
@@ -128,11 +131,13 @@ TEST_F(MergeFilesTest, JoinsFilesOnOneTimeAxisWithMarkers) {
     EXPECT_EQ(out.header.EventCounts[300], 2);
     EXPECT_TRUE(test::countsMatchBlocks(out));
 
-    // Header fields other than the counts, LastTimestamp and EventChannelCount are the first file's.
+    // Header fields other than the counts, LastTimestamp and EventChannelCount are the first
+    // file's.
     KwxFileHeader expected = KwxFileHeader::decode(firstBytes.data());
     expected.resetCounts();
     std::memcpy(expected.EventCounts, out.header.EventCounts, sizeof expected.EventCounts);
-    std::memcpy(expected.TimestampCounts, out.header.TimestampCounts, sizeof expected.TimestampCounts);
+    std::memcpy(expected.TimestampCounts, out.header.TimestampCounts,
+                sizeof expected.TimestampCounts);
     std::memcpy(expected.WaveformCounts, out.header.WaveformCounts, sizeof expected.WaveformCounts);
     expected.LastTimestamp = 41801.0;
     expected.EventChannelCount = 4;
@@ -175,7 +180,8 @@ TEST_F(MergeFilesTest, MarkersCarryAZeroWaveformInEventWaveformMode2) {
     };
     for (const Case c : {Case{2, 4, 1, 4}, Case{2, 0, 1, 0}, Case{1, 4, 0, 0},
                          Case{2, 600, 0, 0}}) {  // no block may hold 600 samples
-        SCOPED_TRACE(testing::Message() << "mode " << c.eventWaveformMode << ", points " << c.points);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.eventWaveformMode << ", points " << c.points);
         auto builder = recording().pointsPerWaveform(c.points).spike(1, 0, 10, {1});
         builder.header().EventWaveformMode = c.eventWaveformMode;
         const std::string a = write("a.kwx", builder);
@@ -201,18 +207,26 @@ TEST_F(MergeFilesTest, LaterFilesStartTheGapAfterTheLargestTimestamp) {
     // A file without blocks leaves the largest timestamp alone, so its FileStop
     // lies before its FileStart, and the next file starts where it did.
     ASSERT_EQ(merge({a, empty, c}, 2), RunResult::Completed);
-    EXPECT_EQ(stamps(merged()),
-              (std::vector<Stamp>{fileStart(0), {kSpikeBlock, 1, 1000}, {kSpikeBlock, 1, 400},
-                                  fileStop(1001), fileStart(81000), fileStop(1001),
-                                  fileStart(81000), {kSpikeBlock, 1, 81010}, fileStop(81011)}));
+    EXPECT_EQ(stamps(merged()), (std::vector<Stamp>{fileStart(0),
+                                                    {kSpikeBlock, 1, 1000},
+                                                    {kSpikeBlock, 1, 400},
+                                                    fileStop(1001),
+                                                    fileStart(81000),
+                                                    fileStop(1001),
+                                                    fileStart(81000),
+                                                    {kSpikeBlock, 1, 81010},
+                                                    fileStop(81011)}));
 
     // Gap 0: the next file starts at the largest timestamp, one tick before the FileStop.
     host = {};
     ASSERT_EQ(merge({a, c}, 0), RunResult::Completed);
-    EXPECT_EQ(stamps(merged()),
-              (std::vector<Stamp>{fileStart(0), {kSpikeBlock, 1, 1000}, {kSpikeBlock, 1, 400},
-                                  fileStop(1001), fileStart(1000), {kSpikeBlock, 1, 1010},
-                                  fileStop(1011)}));
+    EXPECT_EQ(stamps(merged()), (std::vector<Stamp>{fileStart(0),
+                                                    {kSpikeBlock, 1, 1000},
+                                                    {kSpikeBlock, 1, 400},
+                                                    fileStop(1001),
+                                                    fileStart(1000),
+                                                    {kSpikeBlock, 1, 1010},
+                                                    fileStop(1011)}));
 }
 
 TEST_F(MergeFilesTest, GapTicksAre64BitAndWrittenTimestampsKeep40Bits) {
@@ -262,16 +276,36 @@ TEST_F(MergeFilesTest, ABadBlockEndsTheMergeAndDeletesTheOutput) {
         bool positionAfterHeader;
     };
     const Case cases[] = {
-        {"unsorted spike", blockHeader(kSpikeBlock, 1, -1, 10, 1, 2), {1, 2},
-         "Invalid unit number %d at file position %.0f", -1, false},
-        {"spike channel", blockHeader(kSpikeBlock, 129, 0, 10, 0, 0), {},
-         "Invalid channel number %d at file position %.0f", 129, false},
-        {"event channel", blockHeader(kEventBlock, 512, 0, 10, 0, 0), {},
-         "Invalid event channel number %d at file position %.0f", 512, false},
-        {"analog channel", blockHeader(kContinuousBlock, 128, 0, 10, 1, 1), {7},
-         "Invalid analog channel number %d at file position %.0f", 128, false},
-        {"sample count", blockHeader(kSpikeBlock, 1, 0, 10, 2, 257), {},
-         "Invalid buffer size %d at file position %.0f", 514, true},
+        {"unsorted spike",
+         blockHeader(kSpikeBlock, 1, -1, 10, 1, 2),
+         {1, 2},
+         "Invalid unit number %d at file position %.0f",
+         -1,
+         false},
+        {"spike channel",
+         blockHeader(kSpikeBlock, 129, 0, 10, 0, 0),
+         {},
+         "Invalid channel number %d at file position %.0f",
+         129,
+         false},
+        {"event channel",
+         blockHeader(kEventBlock, 512, 0, 10, 0, 0),
+         {},
+         "Invalid event channel number %d at file position %.0f",
+         512,
+         false},
+        {"analog channel",
+         blockHeader(kContinuousBlock, 128, 0, 10, 1, 1),
+         {7},
+         "Invalid analog channel number %d at file position %.0f",
+         128,
+         false},
+        {"sample count",
+         blockHeader(kSpikeBlock, 1, 0, 10, 2, 257),
+         {},
+         "Invalid buffer size %d at file position %.0f",
+         514,
+         true},
     };
     const std::string a = write("a.kwx", recording().spike(1, 0, 100, {1}));
     for (const Case& c : cases) {
@@ -281,7 +315,8 @@ TEST_F(MergeFilesTest, ABadBlockEndsTheMergeAndDeletesTheOutput) {
         const uint64_t blockAt = builder.nextBlockOffset();
         builder.block(c.block, c.samples);
         const std::string b = write("b.kwx", builder);
-        const uint64_t position = c.positionAfterHeader ? blockAt + kBlockHeaderSize : builder.nextBlockOffset();
+        const uint64_t position =
+            c.positionAfterHeader ? blockAt + kBlockHeaderSize : builder.nextBlockOffset();
 
         EXPECT_EQ(merge({a, b}), RunResult::Failed);
         char expected[200];
@@ -322,8 +357,8 @@ TEST_F(MergeFilesTest, LaterFilesAreCheckedAgainstTheFirst) {
         EXPECT_EQ(merge({a, b}), c.result);
         char expected[300];
         std::snprintf(expected, sizeof expected, c.message, b.c_str());
-        EXPECT_EQ(host.messages, *c.message ? std::vector<std::string>{expected}
-                                            : std::vector<std::string>{});
+        EXPECT_EQ(host.messages,
+                  *c.message ? std::vector<std::string>{expected} : std::vector<std::string>{});
         EXPECT_EQ(fs::exists(output), c.result == RunResult::Completed);
         if (c.result == RunResult::Completed) {
             // The later file's blocks are copied and counted as they are.
@@ -353,7 +388,8 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
         int32_t gap;
         std::string message;
     };
-    const std::string sameFile = "Cannot save the merged file as '%s': it is one of the files to merge";
+    const std::string sameFile =
+        "Cannot save the merged file as '%s': it is one of the files to merge";
     const auto sameFileMessage = [&](const std::string& path) {
         char text[400];
         std::snprintf(text, sizeof text, sameFile.c_str(), path.c_str());
@@ -363,13 +399,19 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
     const std::string missingOtherSpelling = dir.path("sub/../missing.kwx");
     const Case cases[] = {
         {"empty list", {}, dir.path("out.kwx"), 1, "There are no files to merge"},
-        {"negative gap", {a}, dir.path("out.kwx"), -1,
+        {"negative gap",
+         {a},
+         dir.path("out.kwx"),
+         -1,
          "The gap between files cannot be negative (-1 seconds); please enter 0 or more"},
         {"same path", {a}, a, 1, sameFileMessage(a)},
         {"other spelling", {link, a}, otherSpelling, 1, sameFileMessage(otherSpelling)},
         {"symbolic link", {a}, link, 1, sameFileMessage(link)},
         {"hard link", {a}, hardLink, 1, sameFileMessage(hardLink)},
-        {"missing input", {a, missing}, missingOtherSpelling, 1,
+        {"missing input",
+         {a, missing},
+         missingOtherSpelling,
+         1,
          sameFileMessage(missingOtherSpelling)},
     };
     for (const Case& c : cases) {
@@ -388,11 +430,13 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
 
 TEST_F(MergeFilesTest, FilesThatCannotBeOpenedStopTheMergeBeforeItBegins) {
     const std::string a = write("a.kwx", recording().spike(1, 0, 100, {1}));
-    const std::string instruction = "Press 'Select Files' button to choose the files you want to merge";
+    const std::string instruction =
+        "Press 'Select Files' button to choose the files you want to merge";
 
     // The sizing pass names the file; the output stays behind, empty, and no control moved.
     EXPECT_EQ(merge({a, instruction}), RunResult::Failed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open data file '" + instruction + "'"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Cannot open data file '" + instruction + "'"});
     EXPECT_TRUE(readFileBytes(output).empty());
     EXPECT_TRUE(host.controlChanges.empty());
     EXPECT_TRUE(host.ranges.empty());
@@ -400,7 +444,8 @@ TEST_F(MergeFilesTest, FilesThatCannotBeOpenedStopTheMergeBeforeItBegins) {
     host = {};
     output = dir.path("no-such-folder/merged.kwx");
     EXPECT_EQ(merge({a}), RunResult::Failed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open merged data file '" + output + "'"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Cannot open merged data file '" + output + "'"});
 }
 
 TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
@@ -415,9 +460,15 @@ TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
     };
     // Each small input is read in one system call; the output is written once, at the end.
     const Case cases[] = {
-        {"read of the second input", io_faults::Call::Read, 2, {0, EIO},
+        {"read of the second input",
+         io_faults::Call::Read,
+         2,
+         {0, EIO},
          "Cannot read file '" + b + "': " + std::strerror(EIO)},
-        {"write of the output", io_faults::Call::Write, 1, {100, 0},
+        {"write of the output",
+         io_faults::Call::Write,
+         1,
+         {100, 0},
          "Cannot write file '" + output + "': " + std::strerror(ENOSPC)},
     };
     for (const Case& c : cases) {
