@@ -15,5 +15,7 @@ void addSubsetCommand(CLI::App& app, CommandAction& action);
 void addInfoCommand(CLI::App& app, CommandAction& action);
 void addSynthCommand(CLI::App& app, CommandAction& action);
 void addChannelFilesCommand(CLI::App& app, CommandAction& action);
+void addMergeCommand(CLI::App& app, CommandAction& action);
+void addChannelSubsetCommand(CLI::App& app, CommandAction& action);
 
 }  // namespace kwx::cli

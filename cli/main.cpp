@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     kwx::cli::addInfoCommand(app, action);
     kwx::cli::addSynthCommand(app, action);
     kwx::cli::addChannelFilesCommand(app, action);
+    kwx::cli::addMergeCommand(app, action);
+    kwx::cli::addChannelSubsetCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -105,6 +105,10 @@ uint64_t ExclusiveFile::length() const {
     return static_cast<uint64_t>(info.st_size);
 }
 
+void ExclusiveFile::truncate(uint64_t length) {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail("truncate", errno);
+}
+
 void ExclusiveFile::close() {
     if (fd_ >= 0) {
         ::close(fd_);  // closing also releases the lock

@@ -37,6 +37,8 @@ public:
     // Writes all n bytes at the given offset.
     void writeAt(uint64_t offset, const void* data, size_t n);
     uint64_t length() const;
+    // Cuts the file to the given length (it must be open for writing).
+    void truncate(uint64_t length);
     void close();
 
 private:

@@ -13,7 +13,7 @@ bool FileReader::open(const std::string& path) {
     return true;
 }
 
-size_t FileReader::read(void* data, size_t n) {
+size_t FileReader::readThroughBuffer(void* data, size_t n) {
     auto* out = static_cast<uint8_t*>(data);
     size_t done = 0;
     while (done < n) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,21 @@ public:
     uint64_t position() const { return position_; }
 
     // Reads n bytes; fewer only at the end of the file. Throws FileError.
-    size_t read(void* data, size_t n);
+    size_t read(void* data, size_t n) {
+        // Almost every block header and sample run lies in the buffer already.
+        if (position_ >= bufferStart_ && position_ - bufferStart_ + n <= bufferFill_) {
+            std::memcpy(data, buffer_.data() + (position_ - bufferStart_), n);
+            position_ += n;
+            return n;
+        }
+        return readThroughBuffer(data, n);
+    }
     void seek(uint64_t position);
     void close();
 
 private:
+    size_t readThroughBuffer(void* data, size_t n);
+
     size_t bufferSize_;
     ExclusiveFile file_;
     std::vector<uint8_t> buffer_;

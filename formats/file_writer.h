@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ public:
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
-    FileWriter(FileWriter&&) noexcept = default;
-    FileWriter& operator=(FileWriter&&) noexcept = default;
+    // A moved-from writer is closed and empty.
+    FileWriter(FileWriter&& other) noexcept { *this = std::move(other); }
+    FileWriter& operator=(FileWriter&& other) noexcept;
 
     // False when the file cannot be created or is held by another open.
     bool create(const std::string& path, OpenMode mode = OpenMode::CreateWrite);
@@ -28,23 +30,37 @@ public:
     const std::string& path() const { return file_.path(); }
 
     // All of these throw FileError when the system fails.
-    void write(const void* data, size_t n);
+    void write(const void* data, size_t n) {
+        // Block-sized writes land in the buffer; only a full buffer reaches the system.
+        if (n <= buffer_.size() - bufferFill_) {
+            std::memcpy(buffer_.data() + bufferFill_, data, n);
+            bufferFill_ += n;
+            position_ += n;
+            return;
+        }
+        writeThroughBuffer(data, n);
+    }
     uint64_t position() const { return position_; }
     void seek(uint64_t position);
     void flush();
     // Reads back written bytes (the file must be created read-write).
     size_t readAt(uint64_t position, void* data, size_t n);
     uint64_t length();
+    // Cuts the file to the given length; the write position stays where it is.
+    void truncate(uint64_t length);
     void close();
 
     // Closes without reporting errors: for paths that are already failing.
     void abandon();
 
 private:
-    size_t bufferSize_;
+    void writeThroughBuffer(const void* data, size_t n);
+
+    size_t bufferSize_ = kDefaultBufferSize;
     ExclusiveFile file_;
-    std::vector<uint8_t> buffer_;
-    uint64_t bufferStart_ = 0;  // file offset where buffer_ goes
+    std::vector<uint8_t> buffer_;  // bufferSize_ bytes while the file is open
+    size_t bufferFill_ = 0;        // bytes of buffer_ waiting to be written
+    uint64_t bufferStart_ = 0;     // file offset where buffer_ goes
     uint64_t position_ = 0;
 };
 

@@ -215,7 +215,7 @@ TEST_F(SaveSubsetTest, BadBlocksStopTheRunWithTheirMessageAndPosition) {
         ASSERT_EQ(out.blocks.size(), 1u);
         EXPECT_EQ(out.header.LastTimestamp, 11.0);
         EXPECT_EQ(out.header.TimestampCounts[1][0], 1);
-        EXPECT_EQ(host.controlChanges.back().second, true);
+        EXPECT_EQ(host.controlChanges.back().enabled, true);
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(SaveSubsetTest, ProgressRunsToFiftyOnChangesOnlyAndControlsComeBack) {
     source.spikeChannels(1);
     for (int i = 0; i < 400; ++i) source.spike(1, 0, i, std::vector<int16_t>(100, 1));
     run(source, timeRange(0, 100));
-    EXPECT_EQ(host.progressRanges, (std::vector<std::pair<int, int>>{{0, 50}}));
+    EXPECT_EQ(host.ranges, (std::vector<std::pair<int, int>>{{0, 50}}));
     ASSERT_GE(host.positions.size(), 3u);
     EXPECT_EQ(host.positions.front(), 0);
     EXPECT_EQ(host.positions.back(), 0);
@@ -264,8 +264,8 @@ TEST_F(SaveSubsetTest, ProgressRunsToFiftyOnChangesOnlyAndControlsComeBack) {
         EXPECT_GT(host.positions[i], host.positions[i - 1]);
     }
     ASSERT_EQ(host.controlChanges.size(), 2u);
-    EXPECT_EQ(host.controlChanges[0], (std::pair<std::vector<int>, bool>{{1006, 1002, 1005, 2}, false}));
-    EXPECT_EQ(host.controlChanges[1], (std::pair<std::vector<int>, bool>{{1006, 2, 1002, 1005}, true}));
+    EXPECT_EQ(host.controlChanges[0], (RecordingHost::ControlChange{{1006, 1002, 1005, 2}, false}));
+    EXPECT_EQ(host.controlChanges[1], (RecordingHost::ControlChange{{1006, 2, 1002, 1005}, true}));
 }
 
 TEST_F(SaveSubsetTest, QuietRunsShowMessagesButTouchNoControl) {
@@ -275,7 +275,7 @@ TEST_F(SaveSubsetTest, QuietRunsShowMessagesButTouchNoControl) {
     source.spikeChannels(1).spike(1, 0, 10, {1}).spike(200, 0, 20, {1});
     run(source, p);
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.progressRanges.empty());
+    EXPECT_TRUE(host.ranges.empty());
     EXPECT_TRUE(host.positions.empty());
     EXPECT_TRUE(host.controlChanges.empty());
 }
@@ -324,7 +324,7 @@ TEST_F(SaveSubsetTest, WriteFailureWhileCopyingFinishesTheHeader) {
     io_faults::disarm();
     EXPECT_EQ(result, RunResult::Failed);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + p.sourcePath});
-    EXPECT_EQ(host.controlChanges.back().second, true);
+    EXPECT_EQ(host.controlChanges.back().enabled, true);
     EXPECT_EQ(test::readFileBytes(dir.path("in.kwx")), source.bytes());
     const auto bytes = test::readFileBytes(dir.path("out.kwx"));
     ASSERT_GE(bytes.size(), kFileHeaderSize);

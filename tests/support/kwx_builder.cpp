@@ -2,6 +2,7 @@
 
 #include "formats/byte_order.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +203,21 @@ DecodedKwx decodeKwx(const std::vector<uint8_t>& bytes) {
     }
     if (at != bytes.size()) throw std::runtime_error("trailing bytes after the last block");
     return kwx;
+}
+
+bool countsMatchBlocks(const DecodedKwx& kwx) {
+    KwxFileHeader recounted = kwx.header;
+    recounted.resetCounts();
+    for (const auto& block : kwx.blocks) {
+        countBlock(recounted, block.header, static_cast<int32_t>(block.samples.size()));
+    }
+    return recounted.encoded() == kwx.header.encoded();
+}
+
+int64_t largestBlockTimestamp(const DecodedKwx& kwx) {
+    int64_t largest = 0;
+    for (const auto& block : kwx.blocks) largest = std::max(largest, block.header.timestamp());
+    return largest;
 }
 
 }  // namespace kwx::test

@@ -82,4 +82,10 @@ struct DecodedKwx {
 };
 DecodedKwx decodeKwx(const std::vector<uint8_t>& bytes);
 
+// True when the count tables of the decoded header are exactly the counts of
+// its blocks (as every KWX writer rebuilds them).
+bool countsMatchBlocks(const DecodedKwx& kwx);
+// The largest block timestamp of the decoded blocks (0 when there are none).
+int64_t largestBlockTimestamp(const DecodedKwx& kwx);
+
 }  // namespace kwx::test

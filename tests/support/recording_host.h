@@ -19,9 +19,17 @@ public:
     std::vector<std::pair<std::string, std::string>> notices;  // text, caption
     std::vector<std::string> statusTexts;
     std::vector<int> positions;
-    std::vector<std::pair<int, int>> progressRanges;
+    std::vector<std::pair<int, int>> ranges;
     // Each setControlsEnabled call: the ids and whether they were enabled.
-    std::vector<std::pair<std::vector<int>, bool>> controlChanges;
+    struct ControlChange {
+        std::vector<int> ids;
+        bool enabled;
+        bool operator==(const ControlChange&) const = default;
+    };
+    std::vector<ControlChange> controlChanges;
+    std::vector<bool> waitCursor;
+    // Asks to stop once the operation has sent this many progress values (0: never).
+    size_t cancelAfterPositions = 0;
     // Every call as a short line: "message ...", "status ...", "range 0 1000",
     // "position 5", "dispatch", "enable 1015", "disable 1006 1002 1005 1",
     // "wait on", "wait off".
@@ -39,7 +47,7 @@ public:
         log.push_back("notice " + text);
     }
     void setProgressRange(int low, int high) override {
-        progressRanges.emplace_back(low, high);
+        ranges.emplace_back(low, high);
         log.push_back("range " + std::to_string(low) + " " + std::to_string(high));
     }
     void setProgressPosition(int position) override {
@@ -47,7 +55,7 @@ public:
         log.push_back("position " + std::to_string(position));
     }
     void setControlsEnabled(std::initializer_list<int> ids, bool enabled) override {
-        controlChanges.emplace_back(std::vector<int>(ids), enabled);
+        controlChanges.push_back({std::vector<int>(ids), enabled});
         std::string line = enabled ? "enable" : "disable";
         for (const int id : ids) {
             controlEnabled[id] = enabled;
@@ -61,13 +69,17 @@ public:
         log.push_back("status " + text);
         dispatchesAtStatus_[text] = dispatches;
     }
-    void setWaitCursor(bool on) override { log.push_back(on ? "wait on" : "wait off"); }
+    void setWaitCursor(bool on) override {
+        waitCursor.push_back(on);
+        log.push_back(on ? "wait on" : "wait off");
+    }
     void dispatchPendingEvent() override {
         ++dispatches;
         log.push_back("dispatch");
     }
     bool cancelRequested() override {
         if (!cancelled_ && cancelWhen && cancelWhen(*this)) cancelled_ = true;
+        if (cancelAfterPositions > 0 && positions.size() >= cancelAfterPositions) cancelled_ = true;
         return cancelled_;
     }
 

@@ -1,0 +1,49 @@
+#pragma once
+// The spike channels a channel subset keeps: every channel of a range, or the
+// channels of a list the user typed ("3, 5,7").
+
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kwx {
+
+// Membership over every value a block's 16-bit channel field can hold, so a
+// lookup costs the same however many channels were chosen.
+class ChannelSet {
+public:
+    // Every channel from `from` to `to`, both included; empty when from > to.
+    static ChannelSet range(int32_t from, int32_t to);
+    static ChannelSet list(const std::vector<int32_t>& channels);
+
+    void add(int32_t channel);
+    bool contains(int32_t channel) const {
+        if (channel < kLowest || channel > kHighest) return false;
+        return members_.test(static_cast<size_t>(channel - kLowest));
+    }
+    bool empty() const { return members_.none(); }
+
+private:
+    static constexpr int32_t kLowest = INT16_MIN;
+    static constexpr int32_t kHighest = INT16_MAX;
+    std::bitset<kHighest - kLowest + 1> members_;
+};
+
+struct ParsedChannelList {
+    std::vector<int32_t> channels;  // in the order typed, duplicates kept
+    int badTokens = 0;              // tokens that gave 0 and were skipped
+};
+
+// Splits at spaces, commas and newlines (runs of them give no empty tokens)
+// and converts each token from an optional sign and its leading digits. A
+// token that gives 0 (not a number, or the number 0) is skipped and counted as
+// bad; any other value, negative or above 128 too, is kept.
+ParsedChannelList parseChannelList(std::string_view text);
+
+// The value of one token: leading white space, an optional sign, then decimal
+// digits up to the first other character; 0 when there are none. Values beyond
+// the 32-bit range stop at its ends.
+int32_t channelTokenValue(std::string_view token);
+
+}  // namespace kwx

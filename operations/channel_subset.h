@@ -1,0 +1,69 @@
+#pragma once
+// Save a subset of channels: the spike blocks of chosen channels, every event
+// block and (optionally) the continuous blocks of a stretch of time, written
+// with the start of the stretch subtracted from their timestamps. The stretch
+// starts at a time or at the first event on a channel, and ends at the end of
+// the file, at a time, or at the next later event on a channel. Channel headers
+// are copied unchanged; the count tables and LastTimestamp are rebuilt.
+
+#include "operations/operation_host.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kwx {
+
+struct ChannelSubsetParams {
+    enum ChannelMode : int32_t { AllInRange = 0, IndividualChannels = 1 };
+    enum StartMode : int32_t { StartAtTime = 0, StartAtEvent = 1 };
+    enum EndMode : int32_t { EndAtFileEnd = 0, EndAtTime = 1, EndAtEvent = 2 };
+
+    std::string inputPath;
+    std::string outputPath;
+    int32_t channelMode = AllInRange;
+    int32_t fromChannel = 1;
+    int32_t toChannel = 16;
+    std::string channelListText;  // "3, 5,7": split at spaces, commas and newlines
+    int32_t startMode = StartAtTime;
+    double startSeconds = 0.0;
+    int32_t startEventChannel = 1;
+    int32_t endMode = EndAtFileEnd;
+    double endSeconds = 1000.0;
+    int32_t endEventChannel = 1;
+    int32_t saveAnalogFlag = 1;
+};
+
+class ChannelSubset {
+public:
+    // Control ids of dialog 132 that a run disables and enables again.
+    static constexpr int kRunButton = 1006;
+    static constexpr int kInputBrowse = 1002;
+    static constexpr int kOutputBrowse = 1005;
+    static constexpr int kCloseButton = 1;
+    static constexpr int kProgressRange = 50;
+
+    // Bounds of the dialog's channel fields. The run itself takes any value.
+    static constexpr int32_t kLowestChannel = 1;
+    static constexpr int32_t kHighestChannel = 128;
+    static constexpr int32_t kLowestEventChannel = 1;
+    static constexpr int32_t kHighestEventChannel = 16;
+
+    // Reading stops at the first block this many ticks past an event-defined end.
+    static constexpr int64_t kStopMarginTicks = 40000;
+    // A start or end not known yet: above every timestamp a block can carry.
+    static constexpr int64_t kUnknownStamp = (int64_t{1} << 48) - 1;
+
+    explicit ChannelSubset(ChannelSubsetParams params) : params_(std::move(params)) {}
+
+    // Shows the wait cursor, the progress and every message through the host.
+    // Completed at a normal end (warnings such as a bad list token allowed);
+    // Failed when a file could not be opened or the run stopped on an error
+    // (the output then holds what was written, with a matching header);
+    // Cancelled when the host asked to stop (likewise).
+    RunResult run(OperationHost& host);
+
+private:
+    ChannelSubsetParams params_;
+};
+
+}  // namespace kwx

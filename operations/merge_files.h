@@ -1,0 +1,52 @@
+#pragma once
+// Merge KWX files: the data blocks of several recordings made with the same
+// settings, one file after the other on a common time axis, each later file
+// starting a chosen gap after the largest timestamp written before it, and
+// optionally framed by "FileStart" and "FileStop" events.
+//
+// The output takes its header and channel headers from the first file, with
+// the count tables and LastTimestamp rebuilt from what was written. A run that
+// ends on an error deletes its output: nothing of a failed merge stays on disk.
+
+#include "operations/operation_host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+struct MergeFilesParams {
+    std::vector<std::string> inputPaths;  // in merge order
+    std::string outputPath;
+    int32_t gapSeconds = 1;
+    int32_t markerFlag = 1;  // add the FileStart and FileStop event channels and events
+};
+
+class MergeFiles {
+public:
+    // Control ids of dialog 130 that a run disables and enables again.
+    static constexpr int kMergeButton = 1010;
+    static constexpr int kCloseButton = 1;
+    static constexpr int kSelectFilesButton = 1008;
+    static constexpr int kOutputBrowse = 1005;
+    static constexpr int kSortCheckBox = 1011;
+    static constexpr int kGapEdit = 1012;
+    static constexpr int kMarkerCheckBox = 1013;
+    static constexpr int kProgressRange = 1000;
+
+    static constexpr int16_t kFileStartChannel = 200;
+    static constexpr int16_t kFileStopChannel = 201;
+
+    explicit MergeFiles(MergeFilesParams params) : params_(std::move(params)) {}
+
+    // Shows the wait cursor, the progress and every message through the host.
+    // Completed at a normal end (a warning may have been shown); Failed when the
+    // run was refused or ended on an error; Cancelled when the host asked to stop.
+    RunResult run(OperationHost& host);
+
+private:
+    MergeFilesParams params_;
+};
+
+}  // namespace kwx
