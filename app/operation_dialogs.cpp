@@ -2,6 +2,7 @@
 
 #include "app/kwx_dialog.h"
 
+#include "app/channel_files_dlg.h"
 #include "app/save_subset_dlg.h"
 
 // One entry per line, a blank line between them, so that each dialog added
@@ -15,7 +16,7 @@ const OperationDialog kOperationDialogs[] = {
 
     {1000, 129, "save-subset", &makeDialog<CSaveSubsetDlg>},
 
-    {1002, 131, "channel-files", nullptr},
+    {1002, 131, "channel-files", &makeDialog<CChannelFilesDlg>},
 
     {1014, 132, "save-channel-subset", nullptr},
 
