@@ -14,5 +14,8 @@ using CommandAction = std::function<int()>;
 void addSubsetCommand(CLI::App& app, CommandAction& action);
 void addInfoCommand(CLI::App& app, CommandAction& action);
 void addSynthCommand(CLI::App& app, CommandAction& action);
+void addExtractDdtCommand(CLI::App& app, CommandAction& action);
+void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action);
+void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action);
 
 }  // namespace kwx::cli

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     kwx::cli::addSubsetCommand(app, action);
     kwx::cli::addInfoCommand(app, action);
     kwx::cli::addSynthCommand(app, action);
+    kwx::cli::addExtractDdtCommand(app, action);
+    kwx::cli::addDdtSplitChannelsCommand(app, action);
+    kwx::cli::addDdtSplitTimeCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,136 @@
+#include "operations/split_ddt_by_channel.h"
+
+#include "formats/ddt_format.h"
+#include "formats/file_error.h"
+#include "formats/file_reader.h"
+#include "formats/file_writer.h"
+#include "formats/text_format.h"
+#include "operations/ddt_output_names.h"
+#include "operations/ddt_split_controls.h"
+#include "operations/free_space.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kwx {
+namespace {
+
+constexpr const char* kCannotOpenOutput = "Cannot open channel data file '%s'";
+constexpr const char* kTooManyChannelFiles =
+    "The DDT file has %d channels; at most %d channel files can be made at once.";
+constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
+
+// Gathers sample j of each of `frames` frames into channel j's run of `stride` samples.
+void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels,
+                      uint16_t* perChannel, size_t stride) {
+    for (size_t t = 0; t < frameCount; ++t) {
+        const uint16_t* frame = frames + t * channels;
+        uint16_t* out = perChannel + t;
+        for (size_t j = 0; j < channels; ++j) out[j * stride] = frame[j];
+    }
+}
+
+}  // namespace
+
+RunResult SplitDdtByChannel::run(OperationHost& host) {
+    using namespace ddt_split_controls;
+    const SplitDdtByChannelParams& p = params_;
+    if (p.inputPath.empty()) return RunResult::Completed;
+    base_ = baseNameForRun(p.inputPath, p.baseOutputName);
+    const double freeSpace = freeSpaceForOutput(base_);
+
+    host.setWaitCursor(true);
+    struct CursorOff {
+        OperationHost& host;
+        ~CursorOff() { host.setWaitCursor(false); }
+    } cursorOff{host};
+
+    FileReader input;
+    DdtHeaderRead read;
+    try {
+        read = readDdtHeader(input, p.inputPath);
+    } catch (const FileError& error) {
+        host.showMessage(error.what());
+        return RunResult::Failed;
+    }
+    if (!read.ok()) {
+        host.showMessage(read.message);
+        return RunResult::Failed;
+    }
+    const DdtHeader& header = read.header;
+    if (header.ChannelCount > kMostChannelFiles) {
+        host.showMessage(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
+        return RunResult::Failed;
+    }
+
+    showBusy(host);
+    const auto channels = static_cast<size_t>(header.ChannelCount);
+    const uint64_t frameBytes = header.frameSize();
+    const uint64_t frames = header.frameCount(read.length);
+    if (lacksSpaceFor(read.length, freeSpace)) {
+        host.showMessage(notEnoughSpaceMessage(base_));
+        showIdle(host);
+        return RunResult::Failed;
+    }
+    host.setProgressRange(0, kProgressRange);
+    host.setProgressPosition(0);
+
+    DdtHeader outputHeader = headerForCopy(header);
+    outputHeader.ChannelCount = 1;
+    const auto headerBytes = outputHeader.encoded();
+
+    RunResult result = RunResult::Completed;
+    std::vector<FileWriter> outputs;
+    outputs.reserve(channels);
+    try {
+        for (size_t j = 0; j < channels; ++j) {
+            // Whole chunks go straight to the file, so the outputs need no buffers.
+            outputs.emplace_back(0);
+            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
+            if (!outputs.back().create(name)) {
+                host.showMessage(formatText(kCannotOpenOutput, name.c_str()));
+                host.setProgressPosition(0);
+                showIdle(host);
+                return RunResult::Failed;
+            }
+            outputs.back().write(headerBytes.data(), headerBytes.size());
+        }
+
+        const uint64_t chunkFrames = std::max<uint64_t>(1, kChunkBytes / frameBytes);
+        std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames)) * channels);
+        std::vector<uint16_t> perChannel(chunk.size());
+        ProgressReporter progress(host, kProgressRange);
+        input.seek(static_cast<uint64_t>(header.DataOffset));
+        uint64_t remaining = frames;
+        while (remaining > 0) {
+            const auto n = static_cast<size_t>(std::min(remaining, chunkFrames));
+            remaining -= n;
+            const size_t bytes = n * channels * 2;
+            if (input.read(chunk.data(), bytes) < bytes) {
+                throw FileError(p.inputPath, formatText(kInputEndedEarly, p.inputPath.c_str()), 0);
+            }
+            separateChannels(chunk.data(), n, channels, perChannel.data(), n);
+            for (size_t j = 0; j < channels; ++j) outputs[j].write(perChannel.data() + j * n, 2 * n);
+            progress.update(static_cast<double>(frames - remaining), static_cast<double>(frames));
+
+            host.dispatchPendingEvent();
+            if (remaining > 0 && host.cancelRequested()) {
+                result = RunResult::Cancelled;
+                host.setProgressPosition(0);
+                break;
+            }
+        }
+        for (auto& output : outputs) output.close();
+    } catch (const FileError& error) {
+        host.showMessage(error.what());
+        host.setProgressPosition(0);
+        result = RunResult::Failed;
+    }
+    for (auto& output : outputs) output.abandon();
+    input.close();
+    showIdle(host);
+    return result;
+}
+
+}  // namespace kwx
