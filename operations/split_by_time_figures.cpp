@@ -128,7 +128,11 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
         return std::nullopt;
     }
     showFields(0);
-    return SplitDdtByTimeParams{fields_.inputPath, fields_.baseOutputName, fields_.secondsPerFile};
+    SplitDdtByTimeParams params;
+    params.inputPath = fields_.inputPath;
+    params.baseOutputName = fields_.baseOutputName;
+    params.secondsPerFile = fields_.secondsPerFile;
+    return params;
 }
 
 void SplitByTimeFigures::takeFields() {

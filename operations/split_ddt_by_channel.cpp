@@ -97,7 +97,7 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
             outputs.back().write(headerBytes.data(), headerBytes.size());
         }
 
-        const uint64_t chunkFrames = std::max<uint64_t>(1, kChunkBytes / frameBytes);
+        const uint64_t chunkFrames = std::max<uint64_t>(1, p.chunkBytes / frameBytes);
         std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames)) * channels);
         std::vector<uint16_t> perChannel(chunk.size());
         ProgressReporter progress(host, kProgressRange);

@@ -15,6 +15,8 @@ namespace kwx {
 struct SplitDdtByChannelParams {
     std::string inputPath;       // an empty path: the run does nothing
     std::string baseOutputName;  // empty: the input path followed by "0"
+    // Input bytes read per chunk (at least one frame); the outputs do not depend on it.
+    uint64_t chunkBytes = 4 << 20;
 };
 
 class SplitDdtByChannel {
@@ -22,8 +24,6 @@ public:
     static constexpr int kProgressRange = 100;
     // Every output stays open for the whole run, so the count is bounded.
     static constexpr int kMostChannelFiles = 1000;
-    // Bytes of input copied per chunk (at least one frame).
-    static constexpr uint64_t kChunkBytes = 4 << 20;
 
     explicit SplitDdtByChannel(SplitDdtByChannelParams params) : params_(std::move(params)) {}
 

@@ -118,7 +118,7 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
     host.setProgressPosition(0);
 
     DdtHeader outputHeader = headerForCopy(header);
-    const uint64_t pieceFrames = std::max<uint64_t>(1, kPieceBytes / frameBytes);
+    const uint64_t pieceFrames = std::max<uint64_t>(1, p.pieceBytes / frameBytes);
     std::vector<uint8_t> piece(static_cast<size_t>(std::min(pieceFrames, frames) * frameBytes));
     ProgressReporter progress(host, kProgressRange);
     RunResult result = RunResult::Completed;

@@ -16,6 +16,9 @@ struct SplitDdtByTimeParams {
     std::string inputPath;       // an empty path: the run does nothing
     std::string baseOutputName;  // empty: the input path followed by "0"
     float secondsPerFile = 0.0f; // the dialog keeps it as a float
+    // Bytes copied per piece (at least one frame), so that memory does not grow
+    // with the interval; the outputs do not depend on it.
+    uint64_t pieceBytes = 4 << 20;
 };
 
 // Moves the start time of a header on by `seconds`, as stored files have it:
@@ -30,8 +33,6 @@ int64_t framesPerFile(float seconds, double frequency);
 class SplitDdtByTime {
 public:
     static constexpr int kProgressRange = 100;
-    // Bytes copied per piece, so memory does not grow with the interval.
-    static constexpr uint64_t kPieceBytes = 4 << 20;
 
     explicit SplitDdtByTime(SplitDdtByTimeParams params) : params_(std::move(params)) {}
 
