@@ -44,7 +44,7 @@ void carry(int64_t& value, int64_t& next, int64_t unit) {
 }  // namespace
 
 void advanceStartTime(DdtHeader& header, float seconds) {
-    // int + float is float arithmetic, as in the files already stored.
+    // Second + seconds is formed in float arithmetic, then truncated.
     const float sum = static_cast<float>(header.Second) + seconds;
     int64_t second = std::clamp<int64_t>(truncateToInt64(sum), std::numeric_limits<int32_t>::min(),
                                          std::numeric_limits<int32_t>::max());

@@ -21,8 +21,8 @@ struct SplitDdtByTimeParams {
     uint64_t pieceBytes = 4 << 20;
 };
 
-// Moves the start time of a header on by `seconds`, as stored files have it:
-// Second = Second + seconds (truncated), then carries into Minute, Hour, Day and
+// Moves the start time of a header on by `seconds`: Second = Second + seconds
+// (in float arithmetic, truncated), then carries into Minute, Hour, Day and
 // Month with 31-day months; Month never carries into Year.
 void advanceStartTime(DdtHeader& header, float seconds);
 
