@@ -1,11 +1,10 @@
 #include "operations/extract_cont_to_ddt.h"
 
-#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
-#include "formats/kwx_block.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
@@ -146,7 +145,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         ~CursorOff() { host.setWaitCursor(false); }
     } cursorOff{host};
 
-    FileReader source;
+    FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
     if (!source.open(p.inputPath)) {
         host.showMessage(formatText(kCannotOpenSource, p.inputPath.c_str()));
         return RunResult::Failed;
@@ -210,8 +209,8 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
 
                 FrameRing ring(kRingFrames, static_cast<int>(channels.count));
                 ProgressReporter progress(host, kProgressRange);
-                BlockReader reader(source, firstBlock, length);
-                KwxBlock block;
+                BlockScanner reader(source, firstBlock, length);
+                ScannedBlock block;
                 for (uint64_t blocks = 1;; ++blocks) {
                     const BlockRead read = reader.next(block);
                     if (read == BlockRead::BadSize) {
@@ -236,14 +235,14 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
                                 stop(kBufferOverflow);
                                 break;
                             }
-                            ring.store(c, block.sampleBytes.data(), k);
+                            ring.store(c, block.samples(), k);
                             ring.takeCompleteFrames([&ddt](const uint8_t* bytes, size_t n) {
                                 ddt.write(bytes, n);
                             });
                             framesWritten_ = ring.framesTaken();
                         }
                     } else if (strippedOut) {
-                        writeBlock(*strippedOut, block);
+                        strippedOut->write(block.bytes, block.byteCount);  // byte for byte
                     }
                     progress.update(static_cast<double>(position), static_cast<double>(length));
                     if (blocks % kBlocksBetweenCancelChecks == 0 && host.cancelRequested()) {

@@ -21,13 +21,21 @@ constexpr const char* kTooManyChannelFiles =
     "The DDT file has %d channels; at most %d channel files can be made at once.";
 constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
 
-// Gathers sample j of each of `frames` frames into channel j's run of `stride` samples.
+// Gathers sample j of each of `frameCount` frames into channel j's run of
+// `stride` samples. The frames are taken a tile at a time, so that the tile
+// stays in the first-level cache while each channel's run is written: going
+// frame by frame would write to every channel's run at once, at addresses far
+// apart, and thrash the cache.
 void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels,
                       uint16_t* perChannel, size_t stride) {
-    for (size_t t = 0; t < frameCount; ++t) {
-        const uint16_t* frame = frames + t * channels;
-        uint16_t* out = perChannel + t;
-        for (size_t j = 0; j < channels; ++j) out[j * stride] = frame[j];
+    constexpr size_t kTileFrames = 256;
+    for (size_t first = 0; first < frameCount; first += kTileFrames) {
+        const size_t end = std::min(frameCount, first + kTileFrames);
+        for (size_t j = 0; j < channels; ++j) {
+            const uint16_t* in = frames + j;
+            uint16_t* out = perChannel + j * stride;
+            for (size_t t = first; t < end; ++t) out[t] = in[t * channels];
+        }
     }
 }
 
