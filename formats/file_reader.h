@@ -28,6 +28,10 @@ public:
     // Reads n bytes; fewer only at the end of the file. Throws FileError.
     size_t read(void* data, size_t n);
     void seek(uint64_t position);
+    // Copies up to n bytes from the position to `destinationOffset` of
+    // `destination` without passing them through memory where the system
+    // allows it, and moves the position on; fewer only at the end of the file.
+    size_t copyTo(ExclusiveFile& destination, uint64_t destinationOffset, size_t n);
     void close();
 
 private:

@@ -1,5 +1,7 @@
 #include "file_writer.h"
 
+#include "file_reader.h"
+
 #include <cstring>
 
 namespace kwx {
@@ -28,6 +30,14 @@ void FileWriter::write(const void* data, size_t n) {
     }
     buffer_.insert(buffer_.end(), bytes, bytes + n);
     position_ += n;
+}
+
+size_t FileWriter::copyFrom(FileReader& source, size_t n) {
+    flush();
+    const size_t copied = source.copyTo(file_, position_, n);
+    position_ += copied;
+    bufferStart_ = position_;
+    return copied;
 }
 
 void FileWriter::seek(uint64_t position) {

@@ -11,6 +11,8 @@
 
 namespace kwx {
 
+class FileReader;
+
 class FileWriter {
 public:
     static constexpr size_t kDefaultBufferSize = 256 << 10;
@@ -29,6 +31,9 @@ public:
 
     // All of these throw FileError when the system fails.
     void write(const void* data, size_t n);
+    // Appends n bytes of `source` from its position, inside the kernel where the
+    // system allows it, moving both on; fewer only at the end of the source.
+    size_t copyFrom(FileReader& source, size_t n);
     uint64_t position() const { return position_; }
     void seek(uint64_t position);
     void flush();

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace kwx {
 namespace {
@@ -119,7 +118,6 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
 
     DdtHeader outputHeader = headerForCopy(header);
     const uint64_t pieceFrames = std::max<uint64_t>(1, p.pieceBytes / frameBytes);
-    std::vector<uint8_t> piece(static_cast<size_t>(std::min(pieceFrames, frames) * frameBytes));
     ProgressReporter progress(host, kProgressRange);
     RunResult result = RunResult::Completed;
     std::optional<FileWriter> output;
@@ -143,11 +141,11 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
             while (inThisFile > 0) {
                 const uint64_t n = std::min(inThisFile, pieceFrames);
                 const auto bytes = static_cast<size_t>(n * frameBytes);
-                if (input.read(piece.data(), bytes) < bytes) {
+                // The samples go from file to file without passing through memory.
+                if (output->copyFrom(input, bytes) < bytes) {
                     throw FileError(p.inputPath, formatText(kInputEndedEarly, p.inputPath.c_str()),
                                     0);
                 }
-                output->write(piece.data(), bytes);
                 inThisFile -= n;
                 remaining -= n;
                 progress.update(static_cast<double>(frames - remaining),

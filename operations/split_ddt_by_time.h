@@ -16,8 +16,8 @@ struct SplitDdtByTimeParams {
     std::string inputPath;       // an empty path: the run does nothing
     std::string baseOutputName;  // empty: the input path followed by "0"
     float secondsPerFile = 0.0f; // the dialog keeps it as a float
-    // Bytes copied per piece (at least one frame), so that memory does not grow
-    // with the interval; the outputs do not depend on it.
+    // Bytes copied per piece (at least one frame): Cancel is looked at between
+    // pieces. The samples are copied file to file, so no memory grows with it.
     uint64_t pieceBytes = 4 << 20;
 };
 
