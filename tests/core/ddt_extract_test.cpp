@@ -343,6 +343,21 @@ TEST(ExtractContToDdt, AChannelRunningAWholeRingAheadStopsTheRun) {
     EXPECT_EQ(test::decodeKwx(x.strippedBytes()).blocks.size(), 1u);
 }
 
+TEST(ExtractContToDdt, AnInterruptedCommandLineStopsBetweenBlocks) {
+    KwxBuilder kwx;
+    kwx.slowChannels(1).continuous(0, 0, samples(1, 0, 5));
+    for (int i = 0; i < 5000; ++i) kwx.event(1, i);
+    Extraction x;
+    x.host.cancelClicked = true;  // Ctrl-C: the command line's host says so from then on
+    EXPECT_EQ(x.run(kwx), RunResult::Cancelled);
+    EXPECT_TRUE(x.host.messages.empty());
+    EXPECT_EQ(decodeDdt(x.ddtBytes()).frames.size(), 5u);
+    const size_t copied = test::decodeKwx(x.strippedBytes()).blocks.size();
+    EXPECT_GT(copied, 0u);
+    EXPECT_LT(copied, 5000u);
+    EXPECT_EQ(x.host.positions.back(), 0);
+}
+
 TEST(ExtractContToDdt, FileErrorsNameTheInput) {
     KwxBuilder kwx;
     kwx.slowChannels(1).spikeChannels(1).continuous(0, 0, samples(1, 0, 5)).spike(0, 0, 3, {1});

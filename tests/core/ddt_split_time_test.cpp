@@ -235,6 +235,18 @@ TEST(SplitDdtByTime, FailuresWhileWriting) {
         EXPECT_FALSE(std::filesystem::exists(s.name(2)));
         EXPECT_TRUE(s.host.isEnabled(1006));
     }
+    {
+        TimeSplit s;
+        DdtBuilder().channels(1).frequency(1000).patternFrames(3000).writeTo(s.input);
+        // Read call 1 takes the header; call 2 is the first copy of samples.
+        io_faults::arm(io_faults::Call::Read, 2, {0, 5 /* EIO */});
+        const RunResult result = s.run(1.0f, 2000);
+        io_faults::disarm();
+        EXPECT_EQ(result, RunResult::Failed);
+        EXPECT_EQ(s.host.messages, std::vector<std::string>{"Cannot read file '" + s.input +
+                                                            "': Input/output error"});
+        EXPECT_EQ(test::readFileBytes(s.name(1)).size(), 432u);  // closed as it stands
+    }
 }
 
 TEST(SplitDdtByTime, FramesPerFile) {
