@@ -23,7 +23,8 @@ data=$KWX_BENCH_DATA
 reps=${REPS:-5}
 out=$data/ddt-bench-out
 ddt=$data/ddt-32ch-1024MiB.ddt
-kwx=$data/rec-1024MiB.kwx
+# A file of its own: every open takes an exclusive lock, so shared inputs could be busy.
+kwx=$data/rec-1024MiB-ddt-bench.kwx
 
 [ -x "$cli" ] || { echo "build kwxutil-cli first (cmake --build --preset release)" >&2; exit 1; }
 mkdir -p "$data"

@@ -27,7 +27,7 @@ struct ScannedBlock {
 
 class BlockScanner {
 public:
-    static constexpr size_t kDefaultBufferSize = 4 << 20;
+    static constexpr size_t kDefaultBufferSize = 1 << 20;
 
     // The source must stand at firstBlockOffset; length is the source length.
     // The scanner reads ahead: the source's own position is of no use meanwhile.
