@@ -128,6 +128,53 @@ uint64_t sectionBytes(int32_t count, size_t recordSize) {
     return count > 0 ? static_cast<uint64_t>(count) * recordSize : 0;
 }
 
+// Why the block walk ended: at the end of the source (no message), on a
+// message, or because the command line was interrupted.
+struct WalkEnd {
+    std::optional<std::string> message;
+    bool cancelled = false;
+};
+
+// Walks the blocks from the first one: each continuous sample of an enabled
+// channel goes into the ring, complete frames go to the DDT output, and every
+// other block goes byte for byte to the stripped output (when there is one).
+WalkEnd walkBlocks(FileReader& source, uint64_t firstBlock, uint64_t length,
+                   const ContinuousChannels& channels, FileWriter& ddt, FileWriter* stripped,
+                   OperationHost& host, uint64_t& framesWritten) {
+    FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels.count));
+    ProgressReporter progress(host, ExtractContToDdt::kProgressRange);
+    BlockScanner reader(source, firstBlock, length);
+    ScannedBlock block;
+    for (uint64_t blocks = 1;; ++blocks) {
+        const BlockRead read = reader.next(block);
+        if (read == BlockRead::BadSize) return {reader.failureMessage()};
+        if (read != BlockRead::Block) return {};  // the end, or a block cut short by it: dropped
+
+        const KwxBlockHeader& h = block.header;
+        const uint64_t position = reader.position();
+        if (h.TimestampHigh == 0 && h.TimestampLow >= 0x80000000u) {
+            const auto at = static_cast<double>(position);
+            return {formatText(kInvalidTimestamp, at, at / kMegabyte)};
+        }
+        if (h.Type == kContinuousBlock) {
+            const int c = channels.ddtChannelOf(h.Channel);
+            const auto k = static_cast<uint64_t>(block.sampleCount);
+            if (c >= 0) {
+                if (ring.wouldOverflow(c, k)) return {kBufferOverflow};
+                ring.store(c, block.samples(), k);
+                ring.takeCompleteFrames([&ddt](const uint8_t* bytes, size_t n) { ddt.write(bytes, n); });
+                framesWritten = ring.framesTaken();
+            }
+        } else if (stripped) {
+            stripped->write(block.bytes, block.byteCount);  // byte for byte
+        }
+        progress.update(static_cast<double>(position), static_cast<double>(length));
+        if (blocks % kBlocksBetweenCancelChecks == 0 && host.cancelRequested()) {
+            return {std::nullopt, true};
+        }
+    }
+}
+
 }  // namespace
 
 void ExtractContToDdt::refreshStrippedControls(OperationHost& host, bool writeStripped,
@@ -207,49 +254,10 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
                 const auto ddtHeader = ddtHeaderFor(header, channels).encoded();
                 ddt.write(ddtHeader.data(), ddtHeader.size());
 
-                FrameRing ring(kRingFrames, static_cast<int>(channels.count));
-                ProgressReporter progress(host, kProgressRange);
-                BlockScanner reader(source, firstBlock, length);
-                ScannedBlock block;
-                for (uint64_t blocks = 1;; ++blocks) {
-                    const BlockRead read = reader.next(block);
-                    if (read == BlockRead::BadSize) {
-                        stop(reader.failureMessage());
-                        break;
-                    }
-                    // The end, or a block cut short by it: that block is dropped.
-                    if (read != BlockRead::Block) break;
-
-                    const KwxBlockHeader& h = block.header;
-                    const uint64_t position = reader.position();
-                    if (h.TimestampHigh == 0 && h.TimestampLow >= 0x80000000u) {
-                        const auto at = static_cast<double>(position);
-                        stop(formatText(kInvalidTimestamp, at, at / kMegabyte));
-                        break;
-                    }
-                    if (h.Type == kContinuousBlock) {
-                        const int c = channels.ddtChannelOf(h.Channel);
-                        const auto k = static_cast<uint64_t>(block.sampleCount);
-                        if (c >= 0) {
-                            if (ring.wouldOverflow(c, k)) {
-                                stop(kBufferOverflow);
-                                break;
-                            }
-                            ring.store(c, block.samples(), k);
-                            ring.takeCompleteFrames([&ddt](const uint8_t* bytes, size_t n) {
-                                ddt.write(bytes, n);
-                            });
-                            framesWritten_ = ring.framesTaken();
-                        }
-                    } else if (strippedOut) {
-                        strippedOut->write(block.bytes, block.byteCount);  // byte for byte
-                    }
-                    progress.update(static_cast<double>(position), static_cast<double>(length));
-                    if (blocks % kBlocksBetweenCancelChecks == 0 && host.cancelRequested()) {
-                        result = RunResult::Cancelled;
-                        break;
-                    }
-                }
+                const WalkEnd end = walkBlocks(source, firstBlock, length, channels, ddt,
+                                               strippedOut, host, framesWritten_);
+                if (end.message) stop(*end.message);
+                if (end.cancelled) result = RunResult::Cancelled;
             }
         }
         // Closing flushes what is still buffered, so its failures are file errors too.
