@@ -48,8 +48,11 @@ bool ExclusiveFile::open(const std::string& path, OpenMode mode) {
         ::close(fd);
         return false;
     }
-    // Truncate only now that the lock is ours: a held file is never emptied.
-    if (mode != OpenMode::Read && ::ftruncate(fd, 0) != 0) {
+    // Truncate only now that the lock is ours: a held file is never emptied. A
+    // file that is already empty is left alone: on ext4 a truncation to zero
+    // makes the close write the new contents back at once, which costs a run
+    // writing many outputs a few milliseconds each.
+    if (mode != OpenMode::Read && info.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
     }
