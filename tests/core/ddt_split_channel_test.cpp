@@ -82,14 +82,30 @@ TEST(SplitDdtByChannel, ThreeChannelsInChunks) {
     EXPECT_FALSE(s.host.waitCursor);
 }
 
-TEST(SplitDdtByChannel, SixtyFourChannelsAcrossSeveralLargeChunks) {
-    ChannelSplit s;
-    DdtBuilder input;
-    input.channels(64).patternFrames(5000).rawBytes({1, 2, 3}).writeTo(s.input);  // 3 stray bytes
-    ASSERT_EQ(s.run(128 * 2048), RunResult::Completed);
-    expectChannelFiles(s, input, 5000);
-    EXPECT_TRUE(std::filesystem::exists(s.name(64)));
-    EXPECT_FALSE(std::filesystem::exists(s.name(65)));
+TEST(SplitDdtByChannel, ChannelCountsAndChunksOfEveryShape) {
+    struct Case {
+        int32_t channels;
+        uint64_t frames;
+        uint64_t chunkFrames;
+    } cases[] = {
+        {64, 5000, 2048},  // whole blocks of 8 frames by 8 channels
+        {8, 1001, 300},    // frames left over in every chunk
+        {21, 777, 256},    // channels left over too
+        {1, 100, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        ChannelSplit s;
+        DdtBuilder input;
+        // Stray bytes short of a whole frame at the end are not data.
+        input.channels(c.channels).patternFrames(c.frames)
+            .rawBytes(std::vector<uint8_t>(2 * static_cast<size_t>(c.channels) - 1, 0xEE))
+            .writeTo(s.input);
+        ASSERT_EQ(s.run(2 * static_cast<uint64_t>(c.channels) * c.chunkFrames), RunResult::Completed);
+        expectChannelFiles(s, input, c.frames);
+        EXPECT_TRUE(std::filesystem::exists(s.name(c.channels)));
+        EXPECT_FALSE(std::filesystem::exists(s.name(c.channels + 1)));
+    }
 }
 
 TEST(SplitDdtByChannel, NoFramesGivesHeaderOnlyFiles) {
