@@ -10,7 +10,6 @@
 #include "operations/free_space.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
