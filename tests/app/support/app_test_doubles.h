@@ -14,6 +14,7 @@
 #include "app/file_chooser.h"
 #include "app/help_launcher.h"
 #include "app/message_sink.h"
+#include "operations/operation_host.h"
 #include "operations/save_subset.h"
 
 #include <QList>
@@ -24,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kwx::app::test {
 
@@ -85,5 +87,20 @@ struct DirectRun {
     QStringList messages;
 };
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params);
+
+// A host that records the messages of an operation run directly.
+class RecordingHost : public kwx::SilentHost {
+public:
+    void showMessage(const std::string& text) override { messages << QString::fromStdString(text); }
+    QStringList messages;
+};
+
+// Any operation run directly: runDirectly<kwx::MergeFiles>(params).
+template <class Operation, class Params>
+DirectRun runDirectly(Params params) {
+    RecordingHost host;
+    const kwx::RunResult result = Operation(std::move(params)).run(host);
+    return {result, host.messages};
+}
 
 }  // namespace kwx::app::test
