@@ -66,7 +66,9 @@ void CMergeFilesDlg::exchangeFields(FieldExchange& fx) {
 
 QStringList CMergeFilesDlg::fileListLines() const {
     QStringList lines;
-    for (int row = 0; row < ui_->list1009->count(); ++row) lines << ui_->list1009->item(row)->text();
+    for (int row = 0; row < ui_->list1009->count(); ++row) {
+        lines << ui_->list1009->item(row)->text();
+    }
     return lines;
 }
 

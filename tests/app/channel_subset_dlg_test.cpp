@@ -73,7 +73,9 @@ bool waitCursorShown() {
 // end mode, channel list, channel mode, analog flag.
 QStringList shownFields(const CChannelSubsetDlg& dialog) {
     QStringList shown;
-    for (int id : {1008, 1009, 1023, 1027, 1025, 1029}) shown << dialog.control<QLineEdit>(id)->text();
+    for (int id : {1008, 1009, 1023, 1027, 1025, 1029}) {
+        shown << dialog.control<QLineEdit>(id)->text();
+    }
     auto checkedIndex = [&](std::initializer_list<int> ids) {
         int index = 0;
         for (int id : ids) {
@@ -136,7 +138,8 @@ void ChannelSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     CChannelSubsetDlg dialog(t.context);
     dialog.show();
 
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save a subset of channels into a new .kwx file"));
+    QCOMPARE(dialog.windowTitle(),
+             QStringLiteral("Save a subset of channels into a new .kwx file"));
     const QList<std::pair<int, QString>> controls{
         {1001, ""},
         {1002, "Browse..."},
@@ -169,18 +172,19 @@ void ChannelSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{"(Enter channel numbers seperated by commas)", "From:",
-                                  "Original KWX file:", "Save the subset As:", "To:"}));
+    QCOMPARE(labels, (QStringList{"(Enter channel numbers seperated by commas)",
+                                  "From:", "Original KWX file:", "Save the subset As:", "To:"}));
     QStringList groups;
     for (auto* group : dialog.findChildren<QGroupBox*>()) groups << group->title();
     groups.sort();
     QCOMPARE(groups, (QStringList{"Channel Subset to Save", "End", "Start"}));
 
     // Each radio group lives in its own box, so that the groups are independent.
-    for (const QList<int>& group : {QList<int>{1035, 1036}, QList<int>{1022, 1024},
-                                    QList<int>{1026, 1030, 1028}}) {
+    for (const QList<int>& group :
+         {QList<int>{1035, 1036}, QList<int>{1022, 1024}, QList<int>{1026, 1030, 1028}}) {
         for (int id : group) {
-            QCOMPARE(dialog.control(id)->parentWidget(), dialog.control(group.first())->parentWidget());
+            QCOMPARE(dialog.control(id)->parentWidget(),
+                     dialog.control(group.first())->parentWidget());
         }
     }
     QCOMPARE(shownFields(dialog), kInitialFields);
@@ -200,7 +204,9 @@ void ChannelSubsetDlgTest::channelModeEnablesItsFields() {
         for (int id : {1039, 1040, 1008, 1009}) QCOMPARE(dialog.control(id)->isEnabled(), range);
         QCOMPARE(dialog.control(1037)->isEnabled(), !range);
         // Nothing else follows the channel mode.
-        for (int id : {1023, 1025, 1027, 1029, 1041, 1006}) QVERIFY(dialog.control(id)->isEnabled());
+        for (int id : {1023, 1025, 1027, 1029, 1041, 1006}) {
+            QVERIFY(dialog.control(id)->isEnabled());
+        }
     };
     expectRange(true);
     dialog.control<QRadioButton>(1036)->click();
@@ -337,13 +343,15 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
              p.saveAnalogFlag = 0;
          },
          {}},
-        {"a list with two bad tokens", with({{8, "3, x,5 ,0\n17"}, {9, "1"}}),
+        {"a list with two bad tokens",
+         with({{8, "3, x,5 ,0\n17"}, {9, "1"}}),
          [](P& p) {
              p.channelMode = P::IndividualChannels;
              p.channelListText = "3, x,5 ,0\n17";
          },
          {}},
-        {"start and end at events on one channel", with({{4, "2"}, {5, "2"}, {6, "1"}, {7, "2"}}),
+        {"start and end at events on one channel",
+         with({{4, "2"}, {5, "2"}, {6, "1"}, {7, "2"}}),
          [](P& p) {
              p.startEventChannel = 2;
              p.endEventChannel = 2;
@@ -351,7 +359,8 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
              p.endMode = P::EndAtEvent;
          },
          {}},
-        {"end before start", with({{2, "6"}, {3, "2"}, {7, "1"}}),
+        {"end before start",
+         with({{2, "6"}, {3, "2"}, {7, "1"}}),
          [](P& p) {
              p.startSeconds = 6.0;
              p.endSeconds = 2.0;
@@ -359,8 +368,10 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
          },
          {}},
         // The to channel is taken out of its bounds; the fields after it are not taken.
-        {"a channel out of bounds", with({{1, "200"}, {2, "3"}, {10, "off"}}),
-         [](P& p) { p.toChannel = 200; }, {kRange128}},
+        {"a channel out of bounds",
+         with({{1, "200"}, {2, "3"}, {10, "off"}}),
+         [](P& p) { p.toChannel = 200; },
+         {kRange128}},
     };
 
     const QString source = path(QStringLiteral("rec.kwx"));

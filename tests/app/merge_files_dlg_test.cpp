@@ -178,7 +178,8 @@ void MergeFilesDlgTest::theGapMustBeAnInteger_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("gapShown");
     QTest::addColumn<bool>("markersShown");  // taken after the gap
-    QTest::newRow("not a number") << "one" << QStringList{"Please enter an integer."} << "1" << true;
+    QTest::newRow("not a number") << "one" << QStringList{"Please enter an integer."} << "1"
+                                  << true;
     QTest::newRow("empty") << "" << QStringList{"Please enter an integer."} << "1" << true;
     QTest::newRow("a fraction's leading part") << "2.5" << QStringList{} << "2" << false;
     QTest::newRow("with a unit") << " 7 sec" << QStringList{} << "7" << false;
@@ -268,7 +269,8 @@ void MergeFilesDlgTest::sortingFollowsTheCreationTimeKeys() {
     // Equal keys keep the chooser's order.
     QCOMPARE(dialog.fileListLines(), (QStringList{early, middle, alsoMiddle, late}));
     const auto key = [&](int64_t second) { return static_cast<int>(second); };
-    QCOMPARE(sortKeys(dialog), (QList<int>{key(first), key(first + 1), key(first + 1), key(first + 2)}));
+    QCOMPARE(sortKeys(dialog),
+             (QList<int>{key(first), key(first + 1), key(first + 1), key(first + 2)}));
 
     // The sort flag counts when files are chosen; clicking it later re-sorts nothing.
     const QStringList before = dialog.fileListLines();
@@ -284,7 +286,8 @@ void MergeFilesDlgTest::answerLength_data() {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<int>("length");
     QTest::newRow("one file: its full path") << QStringList{"/rec/a.kwx"} << 10;
-    QTest::newRow("folder, then each name") << QStringList{"/rec/a.kwx", "/rec/bb.kwx"} << 4 + 6 + 7;
+    QTest::newRow("folder, then each name")
+        << QStringList{"/rec/a.kwx", "/rec/bb.kwx"} << 4 + 6 + 7;
     QTest::newRow("files at the root") << QStringList{"/a.kwx", "/b.kwx"} << 0 + 6 + 6;
     QTest::newRow("names without a folder") << QStringList{"a.kwx", "b.kwx"} << 5 + 1 + 5;
 }
@@ -463,7 +466,8 @@ void MergeFilesDlgTest::aFailingMergeGivesItsControlsBack() {
     const auto direct = kwx::app::test::runDirectly<MergeFiles>(params);
     QCOMPARE(direct.result, kwx::RunResult::Failed);
     QCOMPARE(direct.messages.size(), 1);
-    QVERIFY(direct.messages[0].startsWith(QStringLiteral("Invalid unit number -1 at file position")));
+    QVERIFY(
+        direct.messages[0].startsWith(QStringLiteral("Invalid unit number -1 at file position")));
     QCOMPARE(t.messages.messages, direct.messages);
 
     QList<bool> expectedDuringRun(kRunControls.size(), false);

@@ -18,9 +18,9 @@
 #include "operations/save_subset.h"
 
 #include <QList>
-#include <QWidget>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -66,7 +66,8 @@ private:
 // Everything a dialog needs, with the help page at `helpPage` (a file the test
 // may create) and a viewer that records its URLs and answers `viewerWorks`.
 struct TestDialogContext {
-    explicit TestDialogContext(const QString& helpPage = QStringLiteral("/nonexistent/kwxutil.html"));
+    explicit TestDialogContext(
+        const QString& helpPage = QStringLiteral("/nonexistent/kwxutil.html"));
 
     RecordingMessageSink messages;
     ScriptedFileChooser files;
