@@ -18,6 +18,12 @@ DialogOperationHost::~DialogOperationHost() { setWaitCursor(false); }
 
 void DialogOperationHost::showMessage(const std::string& text) { messages_.showMessageBytes(text); }
 
+void DialogOperationHost::showNotice(const std::string& text, const std::string& caption) {
+    messages_.showNotice(
+        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
+        QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
 void DialogOperationHost::setProgressRange(int low, int high) {
     if (auto* bar = dialog_.control<QProgressBar>(progressControl_)) bar->setRange(low, high);
 }

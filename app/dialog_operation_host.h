@@ -26,6 +26,7 @@ public:
     void clearCancel() { cancelRequested_ = false; }
 
     void showMessage(const std::string& text) override;
+    void showNotice(const std::string& text, const std::string& caption) override;
     void setProgressRange(int low, int high) override;
     void setProgressPosition(int position) override;
     void setControlsEnabled(std::initializer_list<int> controlIds, bool enabled) override;

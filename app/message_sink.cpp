@@ -8,14 +8,25 @@
 
 namespace kwx::app {
 
-void MessageBoxSink::showMessage(const QString& text) {
+namespace {
+
+void showBox(const QString& caption, const QString& text) {
     // A run may have set the wait cursor; the box itself gets the arrow.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("KwxUtil"), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
     if (waiting) QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+void MessageBoxSink::showMessage(const QString& text) { showBox(QStringLiteral("KwxUtil"), text); }
+
+// QMessageBox's Warning icon is the exclamation mark.
+void MessageBoxSink::showNotice(const QString& text, const QString& caption) {
+    showBox(caption, text);
 }
 
 void StandardErrorSink::showMessage(const QString& text) {

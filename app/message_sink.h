@@ -19,12 +19,19 @@ public:
     virtual void showMessageBytes(const std::string& text) {
         showMessage(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     }
+    // A notice in a box of its own with this caption and an exclamation icon
+    // (the eigen routine's "did not converge"). Sinks without captions show the text.
+    virtual void showNotice(const QString& text, const QString& caption) {
+        (void)caption;
+        showMessage(text);
+    }
 };
 
 // A modal message box with an OK button, owned by the active window.
 class MessageBoxSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;
+    void showNotice(const QString& text, const QString& caption) override;
 };
 
 // The text and a newline on standard error.

@@ -2,6 +2,7 @@
 
 #include "app/kwx_dialog.h"
 
+#include "app/channel_files_dlg.h"
 #include "app/save_subset_dlg.h"
 
 #include "app/merge_files_dlg.h"
@@ -19,7 +20,7 @@ const OperationDialog kOperationDialogs[] = {
 
     {1000, 129, "save-subset", &makeDialog<CSaveSubsetDlg>},
 
-    {1002, 131, "channel-files", nullptr},
+    {1002, 131, "channel-files", &makeDialog<CChannelFilesDlg>},
 
     {1014, 132, "save-channel-subset", &makeDialog<CChannelSubsetDlg>},
 

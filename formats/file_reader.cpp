@@ -9,7 +9,8 @@ bool FileReader::open(const std::string& path) {
     close();
     if (!file_.open(path, OpenMode::Read)) return false;
     length_ = file_.length();
-    buffer_.resize(bufferSize_);
+    // A small file needs no large buffer (many small files are read one after another).
+    buffer_.resize(static_cast<size_t>(std::min<uint64_t>(bufferSize_, std::max<uint64_t>(length_, 4096))));
     return true;
 }
 
@@ -42,6 +43,12 @@ size_t FileReader::readThroughBuffer(void* data, size_t n) {
 }
 
 void FileReader::seek(uint64_t position) { position_ = position; }
+
+size_t FileReader::copyTo(ExclusiveFile& destination, uint64_t destinationOffset, size_t n) {
+    const size_t copied = file_.copyRangeTo(position_, destination, destinationOffset, n);
+    position_ += copied;
+    return copied;
+}
 
 void FileReader::close() {
     file_.close();

@@ -5,6 +5,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
+#include "operations/merge_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +88,7 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
         KwxFileHeader recounted = info.header;
         recounted.resetCounts();
         LargestTimestamp largest;
+        bool largestIsFileStop = false;
         BlockReader reader(file, firstBlock, info.fileLength);
         KwxBlock block;
         bool walkComplete = true;
@@ -120,6 +122,9 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
             if (!info.hasBlocks) info.firstTimestamp = t;
             info.hasBlocks = true;
             largest.see(t);
+            if (t == largest.value()) {
+                largestIsFileStop = h.Type == kEventBlock && h.Channel == MergeFiles::kFileStopChannel;
+            }
             countBlock(recounted, h, block.sampleCount);
             switch (h.Type) {
                 case kSpikeBlock: ++info.spikeBlocksPerChannel[h.Channel]; break;
@@ -141,7 +146,11 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
         }
         if (walkComplete && info.problems.empty() && !isChannelSplitHeaderFile(path)) {
             compareCounts(info.header, recounted, info);
-            if (info.header.LastTimestamp != largest.lastTimestamp()) {
+            // A merge stamps each file's FileStop marker at the largest timestamp + 1
+            // and LastTimestamp with the same value.
+            const bool mergeMarkerEnds =
+                largestIsFileStop && info.header.LastTimestamp == static_cast<double>(largest.value());
+            if (info.header.LastTimestamp != largest.lastTimestamp() && !mergeMarkerEnds) {
                 info.problems.push_back(formatText(
                     "LastTimestamp in the header (%.0f) is not the largest block timestamp + 1 "
                     "(%.0f)",

@@ -9,6 +9,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
+#include "formats/written_blocks_recount.h"
 
 namespace kwx {
 namespace {
@@ -32,7 +33,8 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
     }
     const uint64_t sourceLength = source.length();
     FileWriter destination;
-    if (!destination.create(p.destinationPath)) {
+    // Read-write, so that after a failed write the blocks on disk can be recounted.
+    if (!destination.create(p.destinationPath, OpenMode::CreateReadWrite)) {
         host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
         return RunResult::Failed;
     }
@@ -63,9 +65,11 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
 
     host.setControlsEnabled({kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
 
-    bool failed = false;
+    RunResult result = RunResult::Completed;
+    bool destinationWriteFailed = false;
     LargestTimestamp largest;
     ProgressReporter progress(host, kProgressRange);
+    const uint64_t destinationFirstBlock = kFileHeaderSize + channelSectionsSize(header);
     try {
         const uint64_t firstBlock = copyChannelHeaderSections(source, destination, header);
         BlockReader reader(source, firstBlock, sourceLength);
@@ -74,7 +78,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
             const BlockRead read = reader.next(block);
             if (read == BlockRead::BadSize) {
                 host.showMessage(reader.failureMessage());
-                failed = true;
+                result = RunResult::Failed;
                 break;
             }
             if (read != BlockRead::Block) break;  // the end, or a block cut short by it
@@ -91,7 +95,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
             if (auto message = checkBlock(block.header, UnsortedUnit::RewriteToZero,
                                           reader.position())) {
                 host.showMessage(*message);
-                failed = true;
+                result = RunResult::Failed;
                 break;
             }
             const int64_t shifted = wrappingSubtract(t, shift);
@@ -100,25 +104,36 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
             countBlock(header, block.header, block.sampleCount);
             writeBlock(destination, block);
 
-            progress.update(static_cast<double>(reader.position()),
-                            static_cast<double>(sourceLength));
+            // The dialog has no Cancel; a command-line user can still stop with Ctrl-C,
+            // and the destination is finished like at a normal end.
+            if (progress.update(static_cast<double>(reader.position()),
+                                static_cast<double>(sourceLength)) &&
+                host.cancelRequested()) {
+                result = RunResult::Cancelled;
+                break;
+            }
         }
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
         host.showMessage(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
-        failed = true;
+        destinationWriteFailed = error.path() == destination.path();
+        result = RunResult::Failed;
     }
 
     source.close();
     try {
+        // After a failed write, part of what was counted never reached the disk.
+        if (destinationWriteFailed) {
+            largest = recountWrittenBlocks(destination, header, destinationFirstBlock);
+        }
         finaliseOutput(destination, header, largest);
     } catch (const FileError& error) {
         destination.abandon();
         host.showMessage(error.what());
-        failed = true;
+        result = RunResult::Failed;
     }
     host.setProgressPosition(0);
     host.setControlsEnabled({kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
-    return failed ? RunResult::Failed : RunResult::Completed;
+    return result;
 }
 
 }  // namespace kwx

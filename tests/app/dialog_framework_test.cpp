@@ -37,6 +37,7 @@ private slots:
     void f1OpensTheHelpPage_data();
     void f1OpensTheHelpPage();
     void messageBoxHasTheTextAndOneOkButton();
+    void noticeHasItsCaptionAndTheExclamationIcon();
 };
 
 void DialogFrameworkTest::filtersBecomeQtNameFilters_data() {
@@ -233,6 +234,35 @@ void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
     QCOMPARE(cursorDuringBox, Qt::ArrowCursor);
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
+}
+
+void DialogFrameworkTest::noticeHasItsCaptionAndTheExclamationIcon() {
+    // The host passes a notice on with its caption, apart from the messages.
+    TestDialogContext t;
+    FieldsDialog dialog(t.context);
+    dialog.operationHost().showNotice("Too many iterations in routine jacobi", "Message");
+    QCOMPARE(t.messages.notices,
+             (QList<QStringList>{{"Message", "Too many iterations in routine jacobi"}}));
+    QCOMPARE(t.messages.messages, QStringList{});
+
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+    kwx::app::test::whenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (auto* button : box->buttons()) buttons << box->standardButton(button);
+        box->button(QMessageBox::Ok)->click();
+    });
+    kwx::app::MessageBoxSink().showNotice(QStringLiteral("Too many iterations in routine jacobi"),
+                                          QStringLiteral("Message"));
+    QCOMPARE(caption, QStringLiteral("Message"));
+    QCOMPARE(text, QStringLiteral("Too many iterations in routine jacobi"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 }
 
 QTEST_MAIN(DialogFrameworkTest)

@@ -61,6 +61,24 @@ TEST_F(CliTest, ErrorMessagesGoToStandardErrorAndExitOne) {
     EXPECT_NE(r.out.find("Invalid channel number 200"), std::string::npos);
 }
 
+TEST_F(CliTest, InfoVerifiesTheOutputsOfEveryKwxFunction) {
+    const std::string a = dir.path("a.kwx");
+    const std::string b = dir.path("b.kwx");
+    ASSERT_EQ(cli({"synth", a, "--seconds", "2", "--spike-channels", "3"}).exitStatus, 0);
+    ASSERT_EQ(cli({"synth", b, "--seconds", "1", "--spike-channels", "3", "--seed", "9"}).exitStatus, 0);
+    const std::vector<std::vector<std::string>> runs = {
+        {"subset", a, "-o", dir.path("subset.kwx"), "--first-mb", "1"},
+        {"merge", a, b, "-o", dir.path("merged.kwx")},
+        {"merge", a, b, "-o", dir.path("merged-plain.kwx"), "--no-markers", "--gap", "0"},
+        {"channel-subset", a, "-o", dir.path("channels.kwx"), "--channels", "2-3"},
+    };
+    for (const auto& args : runs) ASSERT_EQ(cli(args).exitStatus, 0) << args[0];
+    for (const char* out : {"subset.kwx", "merged.kwx", "merged-plain.kwx", "channels.kwx"}) {
+        const auto info = cli({"info", dir.path(out)});
+        EXPECT_EQ(info.exitStatus, 0) << out << "\n" << info.out;
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitTwo) {
     const std::string in = dir.path("rec.kwx");
     test::KwxBuilder().writeTo(in);

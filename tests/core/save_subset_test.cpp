@@ -268,6 +268,20 @@ TEST_F(SaveSubsetTest, ProgressRunsToFiftyOnChangesOnlyAndControlsComeBack) {
     EXPECT_EQ(host.controlChanges[1], (RecordingHost::ControlChange{{1006, 2, 1002, 1005}, true}));
 }
 
+TEST_F(SaveSubsetTest, CancelFinishesTheDestinationAsAtANormalEnd) {
+    KwxBuilder source;
+    source.spikeChannels(1);
+    for (int i = 0; i < 400; ++i) source.spike(1, 0, i, std::vector<int16_t>(100, 1));
+    host.cancelAfterPositions = 10;
+    const DecodedKwx out = run(source, timeRange(0, 100));
+    EXPECT_EQ(result, RunResult::Cancelled);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_GT(out.blocks.size(), 0u);
+    EXPECT_LT(out.blocks.size(), 400u);
+    EXPECT_EQ(out.header.TimestampCounts[1][0], static_cast<int32_t>(out.blocks.size()));
+    EXPECT_EQ(host.controlChanges.back().enabled, true);
+}
+
 TEST_F(SaveSubsetTest, QuietRunsShowMessagesButTouchNoControl) {
     SaveSubsetParams p = timeRange(0, 100);
     p.quiet = true;
@@ -318,17 +332,21 @@ TEST_F(SaveSubsetTest, WriteFailureWhileCopyingFinishesTheHeader) {
     SaveSubsetParams p = timeRange(0, 100);
     p.sourcePath = dir.path("in.kwx");
     p.destinationPath = dir.path("out.kwx");
-    // The first buffer flush fails on a full disk after part of it landed.
-    io_faults::arm(io_faults::Call::Write, 1, {4096, 0});
+    // The second buffer flush fails on a full disk after part of it landed.
+    io_faults::arm(io_faults::Call::Write, 2, {4096, 0});
     result = SaveSubset(p).run(host);
     io_faults::disarm();
     EXPECT_EQ(result, RunResult::Failed);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + p.sourcePath});
     EXPECT_EQ(host.controlChanges.back().enabled, true);
     EXPECT_EQ(test::readFileBytes(dir.path("in.kwx")), source.bytes());
+    // The blocks that reached the disk, and a header that counts exactly those.
     const auto bytes = test::readFileBytes(dir.path("out.kwx"));
-    ASSERT_GE(bytes.size(), kFileHeaderSize);
-    EXPECT_GT(KwxFileHeader::decode(bytes.data()).LastTimestamp, 1.0);  // rewritten at the end
+    const DecodedKwx out = test::decodeKwx(bytes);
+    EXPECT_FALSE(out.blocks.empty());
+    EXPECT_LT(out.blocks.size(), 2000u);
+    EXPECT_EQ(out.header.TimestampCounts[1][0], static_cast<int32_t>(out.blocks.size()));
+    EXPECT_EQ(out.header.LastTimestamp, out.blocks.back().header.timestamp() + 1.0);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ void RecordingMessageSink::showMessage(const QString& text) {
     if (onMessage) onMessage(text);
 }
 
+void RecordingMessageSink::showNotice(const QString& text, const QString& caption) {
+    notices << QStringList{caption, text};
+}
+
 std::optional<QStringList> ScriptedFileChooser::next() {
     std::optional<QStringList> answer;
     if (!answers_.empty()) {

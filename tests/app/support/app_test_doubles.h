@@ -32,8 +32,11 @@ namespace kwx::app::test {
 class RecordingMessageSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;
+    void showNotice(const QString& text, const QString& caption) override;
 
     QStringList messages;
+    // Each notice as {caption, text}; notices are not in `messages`.
+    QList<QStringList> notices;
     // Called with each message as it comes (to look at the dialog mid-run).
     std::function<void(const QString&)> onMessage;
 };
