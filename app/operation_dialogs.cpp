@@ -3,11 +3,9 @@
 #include "app/kwx_dialog.h"
 
 #include "app/channel_files_dlg.h"
-#include "app/save_subset_dlg.h"
-
-#include "app/merge_files_dlg.h"
-
 #include "app/channel_subset_dlg.h"
+#include "app/merge_files_dlg.h"
+#include "app/save_subset_dlg.h"
 
 // One entry per line, a blank line between them, so that each dialog added
 // later touches only its own lines.
