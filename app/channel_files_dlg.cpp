@@ -24,10 +24,6 @@ enum Control {
     kPcaLimitEdit = 1017,
 };
 
-QString fromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 }  // namespace
 
 CChannelFilesDlg::CChannelFilesDlg(DialogContext& context, QWidget* parent)

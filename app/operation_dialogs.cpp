@@ -3,6 +3,8 @@
 #include "app/kwx_dialog.h"
 
 #include "app/channel_files_dlg.h"
+#include "app/channel_subset_dlg.h"
+#include "app/merge_files_dlg.h"
 #include "app/save_subset_dlg.h"
 
 // One entry per line, a blank line between them, so that each dialog added
@@ -12,13 +14,13 @@ namespace kwx::app {
 namespace {
 
 const OperationDialog kOperationDialogs[] = {
-    {1001, 130, "merge-files", nullptr},
+    {1001, 130, "merge-files", &makeDialog<CMergeFilesDlg>},
 
     {1000, 129, "save-subset", &makeDialog<CSaveSubsetDlg>},
 
     {1002, 131, "channel-files", &makeDialog<CChannelFilesDlg>},
 
-    {1014, 132, "save-channel-subset", nullptr},
+    {1014, 132, "save-channel-subset", &makeDialog<CChannelSubsetDlg>},
 
     {1015, 135, "extract-continuous", nullptr},
 

@@ -14,16 +14,18 @@
 #include "app/file_chooser.h"
 #include "app/help_launcher.h"
 #include "app/message_sink.h"
+#include "operations/operation_host.h"
 #include "operations/save_subset.h"
 
 #include <QList>
-#include <QWidget>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kwx::app::test {
 
@@ -67,7 +69,8 @@ private:
 // Everything a dialog needs, with the help page at `helpPage` (a file the test
 // may create) and a viewer that records its URLs and answers `viewerWorks`.
 struct TestDialogContext {
-    explicit TestDialogContext(const QString& helpPage = QStringLiteral("/nonexistent/kwxutil.html"));
+    explicit TestDialogContext(
+        const QString& helpPage = QStringLiteral("/nonexistent/kwxutil.html"));
 
     RecordingMessageSink messages;
     ScriptedFileChooser files;
@@ -88,5 +91,20 @@ struct DirectRun {
     QStringList messages;
 };
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params);
+
+// A host that records the messages of an operation run directly.
+class RecordingHost : public kwx::SilentHost {
+public:
+    void showMessage(const std::string& text) override { messages << QString::fromStdString(text); }
+    QStringList messages;
+};
+
+// Any operation run directly: runDirectly<kwx::MergeFiles>(params).
+template <class Operation, class Params>
+DirectRun runDirectly(Params params) {
+    RecordingHost host;
+    const kwx::RunResult result = Operation(std::move(params)).run(host);
+    return {result, host.messages};
+}
 
 }  // namespace kwx::app::test
