@@ -10,7 +10,6 @@
 #include "operations/header_file_name.h"
 #include "ui_channel_files_dlg.h"
 
-#include <QFile>
 #include <QPushButton>
 
 namespace kwx::app {
@@ -23,10 +22,6 @@ enum Control {
     kPcaCheck = 1016,
     kPcaLimitEdit = 1017,
 };
-
-QString fromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 }  // namespace
 

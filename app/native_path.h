@@ -11,4 +11,9 @@ namespace kwx::app {
 
 inline std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A path the core made (a derived output name) as the dialogs show it.
+inline QString fromNativePath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 }  // namespace kwx::app
