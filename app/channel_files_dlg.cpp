@@ -10,7 +10,6 @@
 #include "operations/header_file_name.h"
 #include "ui_channel_files_dlg.h"
 
-#include <QFile>
 #include <QPushButton>
 
 namespace kwx::app {

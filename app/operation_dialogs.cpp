@@ -4,8 +4,11 @@
 
 #include "app/channel_files_dlg.h"
 #include "app/channel_subset_dlg.h"
+#include "app/extract_cont_to_ddt_dlg.h"
 #include "app/merge_files_dlg.h"
 #include "app/save_subset_dlg.h"
+#include "app/split_ddt_by_channel_dlg.h"
+#include "app/split_ddt_by_time_dlg.h"
 
 // One entry per line, a blank line between them, so that each dialog added
 // later touches only its own lines.
@@ -22,11 +25,11 @@ const OperationDialog kOperationDialogs[] = {
 
     {1014, 132, "save-channel-subset", &makeDialog<CChannelSubsetDlg>},
 
-    {1015, 135, "extract-continuous", nullptr},
+    {1015, 135, "extract-continuous", &makeDialog<CExtractContToDDTDlg>},
 
-    {1003, 133, "split-ddt-by-channel", nullptr},
+    {1003, 133, "split-ddt-by-channel", &makeDialog<CSplitDDTByChannelDlg>},
 
-    {1004, 134, "split-ddt-by-time", nullptr},
+    {1004, 134, "split-ddt-by-time", &makeDialog<CSplitDDTByTimeDlg>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app_test_doubles.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -69,6 +70,22 @@ void whenModalOpens(std::function<void(QWidget*)> inside) {
         if (modal) modal->close();
     });
     timer->start(10);
+}
+
+void postClick(QWidget* button) {
+    const QPointF centre = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(centre);
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier));
+}
+
+bool waitCursorOn() {
+    return QGuiApplication::overrideCursor() &&
+           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params) {

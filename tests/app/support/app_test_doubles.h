@@ -85,6 +85,13 @@ struct TestDialogContext {
 // `inside` with it and then closes it. Call it just before the call that opens it.
 void whenModalOpens(std::function<void(QWidget*)> inside);
 
+// A click as the window system delivers it: queued, handled only when somebody
+// dispatches pending events (a running job between its steps).
+void postClick(QWidget* button);
+
+// True while the wait cursor is shown.
+bool waitCursorOn();
+
 // The core operation run directly, for comparing a dialog's or the batch's output.
 struct DirectRun {
     kwx::RunResult result;
