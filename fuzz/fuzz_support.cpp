@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kwx::fuzz {
@@ -25,14 +25,44 @@ const std::string& scratchDir() {
 
 std::string scratchPath(const std::string& name) { return scratchDir() + "/" + name; }
 
+// Plain system calls: stream iterators cost more than the operation under test.
 void writeBytes(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    require(fd >= 0, "a scratch file can be created");
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        require(put > 0, "a scratch file can be written");
+        done += static_cast<size_t>(put);
+    }
+    ::close(fd);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return bytes;
+}
+
+bool sameBytes(const std::string& path, const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes = readBytes(path);
+    return bytes.size() == size && (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
 }
 
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
@@ -46,7 +76,7 @@ void require(bool condition, const char* what) {
 
 KwxOutputCheck checkKwxOutput(const std::string& path) {
     KwxOutputCheck check;
-    if (!std::filesystem::exists(path)) return check;
+    if (!fileExists(path)) return check;
     check.exists = true;
     const std::vector<uint8_t> bytes = readBytes(path);
     if (bytes.size() < kFileHeaderSize) return check;
@@ -107,3 +137,10 @@ double ParamReader::smallDouble(double scale) {
 }
 
 }  // namespace kwx::fuzz
+
+// Every run allocates a few buffers of tens of kilobytes. With the default
+// 256 MiB quarantine each allocation lands on memory handed back to the system
+// long ago, and page faults cost more than the run itself; 16 MiB still holds
+// the frees of hundreds of runs for use-after-free reports. ASAN_OPTIONS given
+// on the command line win over these.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }

@@ -17,6 +17,9 @@ std::string scratchPath(const std::string& name);
 
 void writeBytes(const std::string& path, const uint8_t* data, size_t size);
 std::vector<uint8_t> readBytes(const std::string& path);
+// True when the file holds exactly these bytes (how targets check their input is untouched).
+bool sameBytes(const std::string& path, const uint8_t* data, size_t size);
+bool fileExists(const std::string& path);
 void removeFile(const std::string& path);
 
 // Aborts (a finding) with the reason when the condition fails.
