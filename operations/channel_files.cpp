@@ -11,6 +11,7 @@
 #include "formats/text_format.h"
 #include "operations/free_space.h"
 #include "operations/header_file_name.h"
+#include "operations/output_guard.h"
 
 #include <array>
 #include <cmath>
@@ -27,6 +28,10 @@ constexpr const char* kCannotOpenInput = "Cannot open original data file '%s'";
 constexpr const char* kCannotReadFileHeader = "File reading error: cannot read file header!";
 constexpr const char* kBadPointsPerWaveform =
     "Invalid number of points per waveform %d in the file header (1 to 512 are allowed)";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original KWX file; choose another header file name";
+constexpr const char* kOutputsCollide =
+    "The output files '%s' and '%s' are the same file; choose another header file name";
 constexpr const char* kCannotOpenHeaderFile = "Cannot open header data file '%s'";
 constexpr const char* kCannotReadBlock = "File reading error: cannot read data block!";
 constexpr const char* kHeaderFileTooShort = ".kwx0 file is too short!";
@@ -89,6 +94,7 @@ private:
     enum class Pass { Ok, Failed };
 
     bool openInputAndReadHeader();
+    bool outputsClash();
     bool createHeaderFile();
     Pass copyChannelHeadersAndFirstPass();
     bool finishHeaderFile();
@@ -195,6 +201,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
         return false;
     }
     inputLength_ = input_.length();
+    if (outputsClash()) return false;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
         host_.showMessage(notEnoughSpaceMessage(names_.headerPath));
         return false;
@@ -214,6 +221,21 @@ bool ChannelFilesRun::openInputAndReadHeader() {
         host_.showMessage(formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
         return false;
     }
+    return true;
+}
+
+// Which channels get a file is known only after the first pass, so every name
+// a run may create is checked before the first one is.
+bool ChannelFilesRun::outputsClash() {
+    std::vector<std::string> outputs{names_.headerPath};
+    for (int c = kFirstChannelFileChannel; c <= kLastChannelFileChannel; ++c) {
+        outputs.push_back(channelFileName(names_.baseName, c));
+    }
+    const auto clash = OutputGuard({params_.inputPath}).firstClash(outputs);
+    if (!clash) return false;
+    host_.showMessage(clash->otherIsInput
+                          ? formatText(kOutputIsInput, clash->output.c_str())
+                          : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
     return true;
 }
 

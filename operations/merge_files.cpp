@@ -2,7 +2,6 @@
 
 #include "formats/block_checks.h"
 #include "formats/block_reader.h"
-#include "formats/exclusive_file.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
@@ -10,6 +9,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,18 +35,6 @@ constexpr const char* kOutputIsInput =
 // Bytes 0..9 of the marker channel names, NUL padded as the merge always wrote them.
 constexpr char kFileStartName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'a', 'r', 't', '\0'};
 constexpr char kFileStopName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'o', 'p', '\0', '\0'};
-
-// Same file by identity (links, other spellings), or the same path once both
-// are made absolute and normal: that also catches a path that does not exist yet.
-bool nameSameFile(const std::string& a, const std::string& b) {
-    if (isSameFile(a, b)) return true;
-    namespace fs = std::filesystem;
-    std::error_code errorA, errorB;
-    const fs::path canonicalA = fs::weakly_canonical(a, errorA);
-    const fs::path canonicalB = fs::weakly_canonical(b, errorB);
-    if (!errorA && !errorB) return canonicalA == canonicalB;
-    return fs::absolute(a, errorA).lexically_normal() == fs::absolute(b, errorB).lexically_normal();
-}
 
 // Copies n bytes; false when the source ends first (what it held is copied).
 bool copyBytes(FileReader& source, FileWriter& output, uint64_t n) {
@@ -105,11 +93,11 @@ bool MergeRun::refused() {
         host_.showMessage(formatText(kNegativeGap, p_.gapSeconds));
         return true;
     }
-    for (const auto& input : p_.inputPaths) {
-        if (nameSameFile(p_.outputPath, input)) {
-            host_.showMessage(formatText(kOutputIsInput, p_.outputPath.c_str()));
-            return true;
-        }
+    // The output is created before any input is opened: one that names an
+    // input would empty it.
+    if (OutputGuard(p_.inputPaths).inputNamedBy(p_.outputPath)) {
+        host_.showMessage(formatText(kOutputIsInput, p_.outputPath.c_str()));
+        return true;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
 #include "formats/written_blocks_recount.h"
+#include "operations/output_guard.h"
 
 namespace kwx {
 namespace {
@@ -32,6 +33,11 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         return RunResult::Failed;
     }
     const uint64_t sourceLength = source.length();
+    // Refused before anything is created, however the destination spells the source.
+    if (OutputGuard({p.sourcePath}).inputNamedBy(p.destinationPath)) {
+        host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
+        return RunResult::Failed;
+    }
     FileWriter destination;
     // Read-write, so that after a failed write the blocks on disk can be recounted.
     if (!destination.create(p.destinationPath, OpenMode::CreateReadWrite)) {
