@@ -17,5 +17,8 @@ void addSynthCommand(CLI::App& app, CommandAction& action);
 void addChannelFilesCommand(CLI::App& app, CommandAction& action);
 void addMergeCommand(CLI::App& app, CommandAction& action);
 void addChannelSubsetCommand(CLI::App& app, CommandAction& action);
+void addExtractDdtCommand(CLI::App& app, CommandAction& action);
+void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action);
+void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action);
 
 }  // namespace kwx::cli

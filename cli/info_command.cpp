@@ -1,6 +1,8 @@
 // kwxutil-cli info: what a recording holds and what is wrong with it.
 
 #include "cli/commands.h"
+#include "cli/ddt_info_output.h"
+#include "operations/ddt_info.h"
 #include "operations/recording_info.h"
 
 #include <nlohmann/json.hpp>
@@ -129,14 +131,18 @@ void printText(const std::string& path, const RecordingInfo& info) {
 
 void addInfoCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
-        "info", "Describe a recording and check it; exits 1 when problems are found");
+        "info",
+        "Describe a recording or a DDT file (.ddt) and check it; exits 1 when problems are found");
     auto path = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
-    command->add_option("FILE", *path, "KWX recording")->required();
+    auto ddt = std::make_shared<bool>(false);
+    command->add_option("FILE", *path, "KWX recording or DDT file")->required();
     command->add_flag("--json", *json, "Print the description as JSON");
+    command->add_flag("--ddt", *ddt, "Read FILE as a DDT file whatever it ends in");
 
-    command->callback([&action, path, json] {
-        action = [path, json] {
+    command->callback([&action, path, json, ddt] {
+        action = [path, json, ddt] {
+            if (*ddt || hasDdtExtension(*path)) return printDdtInfo(*path, *json);
             RecordingInfo info;
             if (const std::string error = readRecordingInfo(*path, info); !error.empty()) {
                 std::fprintf(stderr, "%s\n", error.c_str());

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     kwx::cli::addChannelFilesCommand(app, action);
     kwx::cli::addMergeCommand(app, action);
     kwx::cli::addChannelSubsetCommand(app, action);
+    kwx::cli::addExtractDdtCommand(app, action);
+    kwx::cli::addDdtSplitChannelsCommand(app, action);
+    kwx::cli::addDdtSplitTimeCommand(app, action);
 
     try {
         app.parse(argc, argv);

@@ -1,6 +1,9 @@
-// kwxutil-cli synth: writes a synthetic recording for demos, tests and benchmarks.
+// kwxutil-cli synth: writes a synthetic recording (or DDT file) for demos, tests
+// and benchmarks.
 
 #include "cli/commands.h"
+#include "operations/ddt_info.h"
+#include "operations/synth_ddt.h"
 #include "operations/synth_recording.h"
 
 #include <cstdio>
@@ -9,9 +12,19 @@
 namespace kwx::cli {
 
 void addSynthCommand(CLI::App& app, CommandAction& action) {
-    auto* command = app.add_subcommand("synth", "Write a synthetic KWX recording");
+    auto* command = app.add_subcommand(
+        "synth", "Write a synthetic KWX recording, or a DDT file when OUT ends in .ddt or --ddt is given");
     auto params = std::make_shared<SynthRecordingParams>();
-    command->add_option("OUT", params->outputPath, "Output file (.kwx)")->required();
+    auto ddt = std::make_shared<SynthDdtParams>();
+    auto ddtWanted = std::make_shared<bool>(false);
+    command->add_option("OUT", params->outputPath, "Output file (.kwx or .ddt)")->required();
+    command->add_flag("--ddt", *ddtWanted, "Write a DDT file whatever OUT ends in");
+    command->add_option("--channels", ddt->channels, "DDT only: number of channels")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    command->add_option("--frequency", ddt->frequency, "DDT only: sampling frequency (Hz)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001, 1e7));
     auto* mb = command->add_option("--mb", params->sizeMb, "Size of the recording in MB")
                    ->check(CLI::Range(0.0, 1e7));
     command->add_option("--seconds", params->seconds, "Length of the recording in seconds")
@@ -47,9 +60,18 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
         ->check(CLI::Range(0.0, 1000.0));
     command->add_option("--seed", params->seed)->capture_default_str();
 
-    command->callback([&action, params] {
-        action = [params] {
-            const std::string error = writeSynthRecording(*params);
+    command->callback([&action, params, ddt, ddtWanted] {
+        action = [params, ddt, ddtWanted] {
+            std::string error;
+            if (*ddtWanted || hasDdtExtension(params->outputPath)) {
+                ddt->outputPath = params->outputPath;
+                ddt->sizeMb = params->sizeMb;
+                ddt->seconds = params->seconds;
+                ddt->seed = params->seed;
+                error = writeSynthDdt(*ddt);
+            } else {
+                error = writeSynthRecording(*params);
+            }
             if (error.empty()) return 0;
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kwx {
 
@@ -47,8 +48,11 @@ bool ExclusiveFile::open(const std::string& path, OpenMode mode) {
         ::close(fd);
         return false;
     }
-    // Truncate only now that the lock is ours: a held file is never emptied.
-    if (mode != OpenMode::Read && ::ftruncate(fd, 0) != 0) {
+    // Truncate only now that the lock is ours: a held file is never emptied. A
+    // file that is already empty is left alone: on ext4 a truncation to zero
+    // makes the close write the new contents back at once, which costs a run
+    // writing many outputs a few milliseconds each.
+    if (mode != OpenMode::Read && info.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return false;
     }
@@ -97,6 +101,46 @@ void ExclusiveFile::writeAt(uint64_t offset, const void* data, size_t n) {
         if (put == 0) fail("write", ENOSPC);
         done += static_cast<size_t>(put);
     }
+}
+
+size_t ExclusiveFile::copyRangeTo(uint64_t offset, ExclusiveFile& destination,
+                                  uint64_t destinationOffset, size_t n) {
+    size_t limit = n;
+    if (const auto fault = io_faults::nextRead()) {
+        if (fault->errorNumber != 0) fail("read", fault->errorNumber);
+        limit = std::min(n, fault->bytes);
+    }
+    const auto writeFault = io_faults::nextWrite();
+    if (writeFault) limit = std::min(limit, writeFault->bytes);
+
+    size_t done = 0;
+    while (done < limit) {
+        auto from = static_cast<loff_t>(offset + done);
+        auto to = static_cast<loff_t>(destinationOffset + done);
+        const ssize_t copied = ::copy_file_range(fd_, &from, destination.fd_, &to, limit - done, 0);
+        if (copied > 0) {
+            done += static_cast<size_t>(copied);
+            continue;
+        }
+        if (copied == 0) break;  // the end of this file
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // No copy inside the kernel between these files: go through a buffer.
+            std::vector<uint8_t> buffer(std::min<size_t>(limit - done, 1 << 20));
+            while (done < limit) {
+                const size_t got = readAt(offset + done, buffer.data(),
+                                          std::min(buffer.size(), limit - done));
+                if (got == 0) break;
+                destination.writeAt(destinationOffset + done, buffer.data(), got);
+                done += got;
+            }
+            break;
+        }
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) destination.fail("write", errno);
+        fail("read", errno);
+    }
+    if (writeFault) destination.fail("write", writeFault->errorNumber != 0 ? writeFault->errorNumber : ENOSPC);
+    return done;
 }
 
 uint64_t ExclusiveFile::length() const {

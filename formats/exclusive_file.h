@@ -36,6 +36,11 @@ public:
     size_t readAt(uint64_t offset, void* data, size_t n);
     // Writes all n bytes at the given offset.
     void writeAt(uint64_t offset, const void* data, size_t n);
+    // Copies up to n bytes at `offset` to `destinationOffset` of `destination`,
+    // inside the kernel where the system allows it; fewer only at the end of
+    // this file. The fault seam sees it as one read and one write.
+    size_t copyRangeTo(uint64_t offset, ExclusiveFile& destination, uint64_t destinationOffset,
+                       size_t n);
     uint64_t length() const;
     // Cuts the file to the given length (it must be open for writing).
     void truncate(uint64_t length);

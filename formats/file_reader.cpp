@@ -44,6 +44,12 @@ size_t FileReader::readThroughBuffer(void* data, size_t n) {
 
 void FileReader::seek(uint64_t position) { position_ = position; }
 
+size_t FileReader::copyTo(ExclusiveFile& destination, uint64_t destinationOffset, size_t n) {
+    const size_t copied = file_.copyRangeTo(position_, destination, destinationOffset, n);
+    position_ += copied;
+    return copied;
+}
+
 void FileReader::close() {
     file_.close();
     buffer_.clear();

@@ -37,6 +37,10 @@ public:
         return readThroughBuffer(data, n);
     }
     void seek(uint64_t position);
+    // Copies up to n bytes from the position to `destinationOffset` of
+    // `destination` without passing them through memory where the system
+    // allows it, and moves the position on; fewer only at the end of the file.
+    size_t copyTo(ExclusiveFile& destination, uint64_t destinationOffset, size_t n);
     void close();
 
 private:

@@ -1,5 +1,7 @@
 #include "file_writer.h"
 
+#include "file_reader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -58,6 +60,14 @@ void FileWriter::writeThroughBuffer(const void* data, size_t n) {
     std::memcpy(buffer_.get(), bytes, n);
     bufferFill_ = n;
     position_ += n;
+}
+
+size_t FileWriter::copyFrom(FileReader& source, size_t n) {
+    flush();
+    const size_t copied = source.copyTo(file_, position_, n);
+    position_ += copied;
+    bufferStart_ = position_;
+    return copied;
 }
 
 void FileWriter::seek(uint64_t position) {

@@ -12,6 +12,8 @@
 
 namespace kwx {
 
+class FileReader;
+
 class FileWriter {
 public:
     static constexpr size_t kDefaultBufferSize = 256 << 10;
@@ -41,6 +43,9 @@ public:
         }
         writeThroughBuffer(data, n);
     }
+    // Appends n bytes of `source` from its position, inside the kernel where the
+    // system allows it, moving both on; fewer only at the end of the source.
+    size_t copyFrom(FileReader& source, size_t n);
     uint64_t position() const { return position_; }
     void seek(uint64_t position);
     void flush();

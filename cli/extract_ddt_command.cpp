@@ -1,0 +1,31 @@
+// kwxutil-cli extract-ddt: the enabled continuous channels of a KWX recording
+// into one DDT file, optionally with a copy of the recording without them.
+
+#include "cli/cli_host.h"
+#include "cli/commands.h"
+#include "operations/extract_cont_to_ddt.h"
+
+#include <memory>
+
+namespace kwx::cli {
+
+void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
+    auto* command = app.add_subcommand(
+        "extract-ddt", "Extract the enabled continuous channels of a KWX file into a DDT file");
+    auto params = std::make_shared<ExtractContToDdtParams>();
+    command->add_option("SRC", params->inputPath, "Source KWX file")->required();
+    command->add_option("-o,--output", params->ddtOutputPath, "DDT file to write")->required();
+    auto* stripped = command->add_option(
+        "--stripped", params->strippedOutputPath,
+        "Also write a copy of the KWX file without its continuous data");
+
+    command->callback([&action, params, stripped] {
+        params->writeStripped = stripped->count() > 0;
+        action = [params] {
+            CliHost host;
+            return exitStatus(ExtractContToDdt(*params).run(host));
+        };
+    });
+}
+
+}  // namespace kwx::cli

@@ -1,0 +1,67 @@
+#include "block_scanner.h"
+
+#include "file_reader.h"
+#include "text_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kwx {
+
+BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
+                           size_t bufferSize)
+    : source_(source),
+      position_(firstBlockOffset),
+      length_(length),
+      buffer_(std::max<size_t>(bufferSize, kBlockHeaderSize + 2 * kMaxBlockSamples)) {}
+
+bool BlockScanner::ensure(size_t bytes) {
+    if (end_ - begin_ >= bytes) return true;
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < bytes) {
+        const size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (got == 0) return false;
+        end_ += got;
+    }
+    return true;
+}
+
+BlockRead BlockScanner::next(ScannedBlock& block) {
+    if (position_ >= length_) return BlockRead::End;
+
+    position_ += kBlockHeaderSize;
+    if (!ensure(kBlockHeaderSize)) {
+        begin_ = end_;
+        return BlockRead::TruncatedHeader;
+    }
+    block.header = KwxBlockHeader::decode(buffer_.data() + begin_);
+    block.sampleCount = 0;
+    block.bytes = buffer_.data() + begin_;
+    block.byteCount = kBlockHeaderSize;
+
+    if (block.header.WaveformCount < 1) {
+        begin_ += kBlockHeaderSize;
+        return BlockRead::Block;
+    }
+    const int32_t n = block.header.declaredSampleCount();
+    if (n < 0 || n > kMaxBlockSamples || position_ + 2 * static_cast<uint64_t>(n) > length_) {
+        failureMessage_ = formatText("Invalid buffer size %d at file position %.0f", n,
+                                     static_cast<double>(position_));
+        return BlockRead::BadSize;
+    }
+    const size_t total = kBlockHeaderSize + 2 * static_cast<size_t>(n);
+    position_ += 2 * static_cast<size_t>(n);
+    block.sampleCount = n;
+    if (!ensure(total)) {
+        begin_ = end_;
+        return BlockRead::ShortSamples;
+    }
+    block.bytes = buffer_.data() + begin_;  // the buffer may have moved the block
+    block.byteCount = total;
+    begin_ += total;
+    return BlockRead::Block;
+}
+
+}  // namespace kwx

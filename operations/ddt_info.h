@@ -1,0 +1,32 @@
+#pragma once
+// A read-only survey of a DDT file: its header, the quantities derived from
+// it, and what is wrong with it.
+
+#include "formats/ddt_format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+struct DdtInfo {
+    uint64_t fileLength = 0;
+    bool headerRead = false;   // the 432 header bytes were there
+    DdtHeader header;
+    bool headerUsable = false; // and the splits would accept them
+    uint64_t frameCount = 0;
+    double durationSeconds = 0.0;
+    double sizeMb = 0.0;
+    uint64_t trailingBytes = 0;  // after the last whole frame
+    std::vector<std::string> problems;
+};
+
+// Empty on success (problems in the file go into info.problems); otherwise why
+// the file could not be read at all.
+std::string readDdtInfo(const std::string& path, DdtInfo& info);
+
+// True when the path names a DDT file by its extension (".ddt", any case).
+bool hasDdtExtension(const std::string& path);
+
+}  // namespace kwx

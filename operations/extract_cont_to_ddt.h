@@ -1,0 +1,59 @@
+#pragma once
+// Extract the enabled continuous channels of a KWX recording into one DDT file,
+// optionally writing beside it a copy of the recording without its continuous
+// data (the stripped KWX file).
+//
+// Each channel's samples are taken in file order (block timestamps do not place
+// them) and gathered in a ring of 80000 frames; a frame is written as soon as
+// every channel has delivered its sample for it, so the DDT file ends with the
+// channel that has the fewest samples.
+
+#include "operations/operation_host.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kwx {
+
+struct ExtractContToDdtParams {
+    std::string inputPath;
+    std::string ddtOutputPath;
+    bool writeStripped = false;
+    std::string strippedOutputPath;  // ignored unless writeStripped
+};
+
+class ExtractContToDdt {
+public:
+    // Dialog 135: the label, edit and "Browse..." of the stripped output, which
+    // are enabled exactly when the check box is set and no run is going on.
+    static constexpr int kStrippedLabel = 1044;
+    static constexpr int kStrippedEdit = 1006;
+    static constexpr int kStrippedBrowse = 1008;
+    static constexpr int kProgressRange = 50;
+    static constexpr int kRingFrames = 80000;
+    static constexpr int kMostChannels = 64;
+
+    static bool strippedControlsEnabled(bool writeStripped, bool running) {
+        return writeStripped && !running;
+    }
+    // The refresh: the dialog calls it on opening and when the check box is
+    // clicked; a run calls it when it starts and when it ends.
+    static void refreshStrippedControls(OperationHost& host, bool writeStripped, bool running);
+
+    explicit ExtractContToDdt(ExtractContToDdtParams params) : params_(std::move(params)) {}
+
+    // Runs the whole extraction; every problem is shown through the host. A
+    // Ctrl-C of the command line (cancelRequested) stops it between blocks.
+    RunResult run(OperationHost& host);
+
+    bool running() const { return running_; }
+    // Sample frames written to the DDT output by the last run.
+    uint64_t framesWritten() const { return framesWritten_; }
+
+private:
+    ExtractContToDdtParams params_;
+    bool running_ = false;
+    uint64_t framesWritten_ = 0;
+};
+
+}  // namespace kwx

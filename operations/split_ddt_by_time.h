@@ -1,0 +1,56 @@
+#pragma once
+// Split a DDT file into consecutive files of a chosen number of seconds,
+// <base>_001.ddt, <base>_002.ddt, ..., plus a shorter last file for what is
+// left. Each output carries the input's header with its start time moved on by
+// the seconds per file for every file before it.
+
+#include "formats/ddt_format.h"
+#include "operations/operation_host.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kwx {
+
+struct SplitDdtByTimeParams {
+    std::string inputPath;       // an empty path: the run does nothing
+    std::string baseOutputName;  // empty: the input path followed by "0"
+    float secondsPerFile = 0.0f; // the dialog keeps it as a float
+    // Bytes copied per piece (at least one frame): Cancel is looked at between
+    // pieces. The samples are copied file to file, so no memory grows with it.
+    uint64_t pieceBytes = 4 << 20;
+};
+
+// Moves the start time of a header on by `seconds`: Second = Second + seconds
+// (in float arithmetic, truncated), then carries into Minute, Hour, Day and
+// Month with 31-day months; Month never carries into Year.
+void advanceStartTime(DdtHeader& header, float seconds);
+
+// Frames per output file: seconds x Frequency truncated toward zero (0 for a
+// negative or NaN product, clamped to the int64 range).
+int64_t framesPerFile(float seconds, double frequency);
+
+class SplitDdtByTime {
+public:
+    static constexpr int kProgressRange = 100;
+
+    explicit SplitDdtByTime(SplitDdtByTimeParams params) : params_(std::move(params)) {}
+
+    // Switches the dialog's buttons through ddt_split_controls (busy while it
+    // copies, idle at every end). Cancel (host.cancelRequested(), looked at after
+    // host.dispatchPendingEvent() between pieces) stops it: the outputs written
+    // so far stay, the one being written is closed as it stands.
+    RunResult run(OperationHost& host);
+
+    // The base the last run used, after the empty-name rule.
+    const std::string& baseOutputName() const { return base_; }
+    // Output files the last run created.
+    int64_t filesCreated() const { return filesCreated_; }
+
+private:
+    SplitDdtByTimeParams params_;
+    std::string base_;
+    int64_t filesCreated_ = 0;
+};
+
+}  // namespace kwx

@@ -1,0 +1,74 @@
+// The in-place block scanner gives what the block reader gives, block by block.
+
+#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
+#include "formats/file_reader.h"
+#include "formats/kwx_block.h"
+#include "tests/support/kwx_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kwx {
+namespace {
+
+using test::KwxBuilder;
+
+TEST(BlockScanner, AgreesWithTheBlockReader) {
+    KwxBuilder good;
+    good.slowChannels(1).spikeChannels(1);
+    for (int i = 0; i < 300; ++i) {  // enough blocks to cross several small buffers
+        good.spike(0, 1, i, std::vector<int16_t>(static_cast<size_t>(i % 40), static_cast<int16_t>(i)));
+        good.continuous(0, i, std::vector<int16_t>(static_cast<size_t>(1 + i % 512), 3));
+        good.block(test::blockHeader(kEventBlock, 2, 0, i, -3, 32767));  // no samples
+    }
+    struct Case {
+        const char* name;
+        KwxBuilder kwx;
+    } cases[] = {
+        {"well formed", good},
+        {"header cut short", KwxBuilder(good).rawBytes({1, 0, 2, 0, 3})},
+        {"samples past the end", KwxBuilder(good).block(test::blockHeader(1, 0, 0, 5, 1, 9), {1, 2})},
+        {"too many samples", KwxBuilder(good).block(test::blockHeader(1, 0, 0, 5, 2, 257), {})},
+        {"negative sample count", KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, -5), {})},
+        {"samples ending at the end", KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, 3), {7, 8, 9})},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = c.kwx.bytes();
+        test::writeFileBytes(dir.path("a.kwx"), bytes);  // each open holds its file exclusively
+        test::writeFileBytes(dir.path("b.kwx"), bytes);
+        const uint64_t first = KwxFileHeader::decode(bytes.data()).dataOffset();
+        FileReader a;
+        FileReader b(64);
+        ASSERT_TRUE(a.open(dir.path("a.kwx")));
+        ASSERT_TRUE(b.open(dir.path("b.kwx")));
+        a.seek(first);
+        b.seek(first);
+        BlockReader reader(a, first, a.length());
+        BlockScanner scanner(b, first, b.length(), 3000);  // a buffer of under three blocks
+        KwxBlock expected;
+        ScannedBlock got;
+        uint64_t blockStart = first;
+        for (int i = 0;; ++i) {
+            const BlockRead r = reader.next(expected);
+            ASSERT_EQ(scanner.next(got), r) << i;
+            ASSERT_EQ(scanner.position(), reader.position()) << i;
+            if (r == BlockRead::BadSize) {
+                EXPECT_EQ(scanner.failureMessage(), reader.failureMessage());
+            }
+            if (r != BlockRead::Block) break;
+            ASSERT_EQ(got.sampleCount, expected.sampleCount);
+            ASSERT_EQ(got.byteCount, 16 + expected.sampleByteCount());
+            ASSERT_EQ(0, std::memcmp(got.bytes, bytes.data() + blockStart, got.byteCount)) << i;
+            ASSERT_EQ(0, std::memcmp(got.samples(), expected.sampleBytes.data(),
+                                     expected.sampleByteCount()));
+            blockStart += got.byteCount;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kwx
