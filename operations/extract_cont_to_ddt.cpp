@@ -8,6 +8,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,10 @@ namespace {
 constexpr const char* kCannotOpenSource = "Cannot open original data file '%s'";
 constexpr const char* kCannotOpenDdt = "Cannot open ddt data file '%s'";
 constexpr const char* kCannotOpenStripped = "Cannot open kwx data file '%s'";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original KWX file; choose another name";
+constexpr const char* kOutputsCollide =
+    "The DDT output and the stripped KWX output are the same file '%s'; choose two different names";
 constexpr const char* kHeadersCutShort =
     "The original data file '%s' ends inside its headers; its continuous data cannot be "
     "extracted.";
@@ -198,6 +203,14 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         return RunResult::Failed;
     }
     const uint64_t length = source.length();
+    // Both outputs are checked before the first is created.
+    std::vector<std::string> outputs{p.ddtOutputPath};
+    if (p.writeStripped) outputs.push_back(p.strippedOutputPath);
+    if (const auto clash = OutputGuard({p.inputPath}).firstClash(outputs)) {
+        host.showMessage(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
+                                             : formatText(kOutputsCollide, clash->output.c_str()));
+        return RunResult::Failed;
+    }
     FileWriter ddt;
     if (!ddt.create(p.ddtOutputPath)) {
         host.showMessage(formatText(kCannotOpenDdt, p.ddtOutputPath.c_str()));

@@ -8,6 +8,7 @@
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_split_controls.h"
 #include "operations/free_space.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kCannotOpenOutput = "Cannot open channel data file '%s'";
 constexpr const char* kTooManyChannelFiles =
     "The DDT file has %d channels; at most %d channel files can be made at once.";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original DDT file; choose another base output name";
 constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
 
 #if defined(__SSE2__)
@@ -115,6 +118,12 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
     const DdtHeader& header = read.header;
     if (header.ChannelCount > kMostChannelFiles) {
         host.showMessage(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
+        return RunResult::Failed;
+    }
+    // Every output name is checked before the first one is created.
+    const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header.ChannelCount};
+    if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(names)) {
+        host.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
         return RunResult::Failed;
     }
 
