@@ -3,9 +3,11 @@
 #include "formats/block_checks.h"
 #include "formats/byte_order.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -81,6 +83,7 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
     const std::vector<uint8_t> bytes = readBytes(path);
     if (bytes.size() < kFileHeaderSize) return check;
     const KwxFileHeader header = KwxFileHeader::decode(bytes.data());
+    check.header = header;
     KwxFileHeader recounted = header;
     recounted.resetCounts();
     LargestTimestamp largest;
@@ -100,17 +103,70 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
         }
         at += 2 * static_cast<uint64_t>(n);
         largest.see(block.timestamp());
+        if (!(block.Type == kEventBlock && block.Channel == 200)) {
+            check.largestWithoutFileStarts =
+                std::max(check.largestWithoutFileStarts, block.timestamp());
+        }
         countBlock(recounted, block, n);
+        switch (block.Type) {
+            case kSpikeBlock:
+                check.lowestSpikeChannel = check.spikeBlocks == 0
+                                               ? block.Channel
+                                               : std::min<int>(check.lowestSpikeChannel, block.Channel);
+                check.highestSpikeChannel = check.spikeBlocks == 0
+                                                ? block.Channel
+                                                : std::max<int>(check.highestSpikeChannel, block.Channel);
+                ++check.spikeBlocks;
+                break;
+            case kEventBlock: ++check.eventBlocks; break;
+            case kContinuousBlock: ++check.continuousBlocks; break;
+            default: ++check.otherBlocks; break;
+        }
+        check.lastBlock = block;
         ++check.blocks;
     }
     // An output whose source ended inside its header sections holds what was there and no block.
-    check.countsMatch =
-        std::memcmp(header.TimestampCounts, recounted.TimestampCounts, sizeof header.TimestampCounts) == 0 &&
-        std::memcmp(header.WaveformCounts, recounted.WaveformCounts, sizeof header.WaveformCounts) == 0 &&
+    check.eventCountsMatch =
         std::memcmp(header.EventCounts, recounted.EventCounts, sizeof header.EventCounts) == 0;
+    check.countsMatch =
+        check.eventCountsMatch &&
+        std::memcmp(header.TimestampCounts, recounted.TimestampCounts, sizeof header.TimestampCounts) == 0 &&
+        std::memcmp(header.WaveformCounts, recounted.WaveformCounts, sizeof header.WaveformCounts) == 0;
     check.largestWritten = largest.value();
     check.lastTimestamp = header.LastTimestamp;
     return check;
+}
+
+DdtOutputCheck checkDdtOutput(const std::string& path) {
+    DdtOutputCheck check;
+    if (!fileExists(path)) return check;
+    check.exists = true;
+    check.bytes = readBytes(path);
+    check.size = check.bytes.size();
+    if (check.size < kDdtHeaderSize) return check;
+    check.header = DdtHeader::decode(check.bytes.data());
+    if (check.header.ChannelCount < 1) return check;
+    const uint64_t frameSize = check.header.frameSize();
+    check.wellFormed = (check.size - kDdtHeaderSize) % frameSize == 0;
+    check.frames = (check.size - kDdtHeaderSize) / frameSize;
+    return check;
+}
+
+std::vector<std::string> scratchFilesStartingWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(scratchDir().c_str());
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    return names;
+}
+
+void removeScratchFilesStartingWith(const std::string& prefix) {
+    for (const auto& name : scratchFilesStartingWith(prefix)) removeFile(scratchPath(name));
 }
 
 bool KwxOutputCheck::lastTimestampMatches() const {
@@ -123,6 +179,25 @@ uint8_t ParamReader::byte() {
     if (size_ == 0) return 0;
     --size_;
     return data_[size_];
+}
+
+uint16_t ParamReader::uint16() {
+    const uint8_t low = byte();
+    return static_cast<uint16_t>(low | (byte() << 8));
+}
+
+float ParamReader::float32() {
+    const uint32_t bits = static_cast<uint32_t>(int32());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string ParamReader::text(size_t maxLength) {
+    const size_t length = byte() % (maxLength + 1);
+    std::string result;
+    for (size_t i = 0; i < length && size_ > 0; ++i) result.push_back(static_cast<char>(byte()));
+    return result;
 }
 
 int32_t ParamReader::int32() {

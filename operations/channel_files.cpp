@@ -13,6 +13,7 @@
 #include "operations/header_file_name.h"
 #include "operations/output_guard.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -225,15 +226,19 @@ bool ChannelFilesRun::openInputAndReadHeader() {
 }
 
 // Which channels get a file is known only after the first pass, so every name
-// a run may create is checked before the first one is.
+// a run may create is checked before the first one is: the header file against
+// the input, the 128 channel file names against the input and the header file.
 bool ChannelFilesRun::outputsClash() {
-    std::vector<std::string> outputs{names_.headerPath};
-    for (int c = kFirstChannelFileChannel; c <= kLastChannelFileChannel; ++c) {
-        outputs.push_back(channelFileName(names_.baseName, c));
+    if (const auto clash = OutputGuard({params_.inputPath}).firstClash({names_.headerPath})) {
+        host_.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        return true;
     }
-    const auto clash = OutputGuard({params_.inputPath}).firstClash(outputs);
+    const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
+                                       kLastChannelFileChannel};
+    const auto clash =
+        OutputGuard({params_.inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
     if (!clash) return false;
-    host_.showMessage(clash->otherIsInput
+    host_.showMessage(clash->other == params_.inputPath
                           ? formatText(kOutputIsInput, clash->output.c_str())
                           : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
     return true;
@@ -413,8 +418,16 @@ bool ChannelFilesRun::recordCountsMatch() {
 
 void ChannelFilesRun::runPca() {
     const int32_t points = header_.PointsPerWaveform;
-    std::vector<uint8_t> readBuffer(pcaRecordsPerChunk(points) *
-                                    (2 * static_cast<size_t>(points) + 16));
+    // Room for the records of one chunk, but never more than the largest channel
+    // file holds: small runs need no 4 MiB buffer, and every file is still read
+    // in the same chunks.
+    int32_t mostRecords = 0;
+    for (const auto& slot : slots_) {
+        if (slot) mostRecords = std::max(mostRecords, slot->expected);
+    }
+    const size_t bufferRecords =
+        std::min(pcaRecordsPerChunk(points), static_cast<size_t>(mostRecords));
+    std::vector<uint8_t> readBuffer(bufferRecords * (2 * static_cast<size_t>(points) + 16));
     for (auto& slot : slots_) {
         if (!slot) continue;
         const ChannelPcaJob job{slot->channel, points, slot->expected, params_.pcaWaveformLimit};

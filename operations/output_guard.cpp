@@ -1,9 +1,8 @@
 #include "operations/output_guard.h"
 
-#include "formats/exclusive_file.h"
-
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <utility>
 
@@ -29,10 +28,27 @@ struct Identity {
 
 constexpr int kMaxLinkHops = 40;
 
+// Canonical folders, looked up once per run: a function with many outputs in
+// one folder (the channel files) costs one lookup of that folder.
+class FolderPlaces {
+public:
+    std::string placeOf(const fs::path& folder) {
+        const std::string key = folder.string();
+        const auto found = places_.find(key);
+        if (found != places_.end()) return found->second;
+        std::error_code error;
+        const fs::path canonical = fs::weakly_canonical(folder, error);
+        return places_[key] = (error ? folder : canonical).lexically_normal().string();
+    }
+
+private:
+    std::map<std::string, std::string> places_;
+};
+
 // Absolute and normal, with links followed: the final name too, even when the
 // link points at a file that does not exist yet (creating the output would
 // create that file).
-std::string placeOf(const std::string& path) {
+std::string placeOf(const std::string& path, FolderPlaces& folders) {
     std::error_code error;
     fs::path place = fs::absolute(path, error);
     if (error) return fs::path(path).lexically_normal().string();
@@ -42,11 +58,14 @@ std::string placeOf(const std::string& path) {
         if (error) break;
         place = target.is_absolute() ? target : place.parent_path() / target;
     }
-    const fs::path canonical = fs::weakly_canonical(place, error);
-    return (error ? place : canonical).lexically_normal().string();
+    // Only the folder is made canonical: ".." after a linked folder leads
+    // where the link leads, not where the spelling suggests.
+    const fs::path name = place.filename();
+    if (name.empty() || name == "." || name == "..") return folders.placeOf(place);
+    return (fs::path(folders.placeOf(place.parent_path())) / name).string();
 }
 
-Identity identify(const std::string& path) {
+Identity identify(const std::string& path, FolderPlaces& folders) {
     Identity id;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -54,7 +73,7 @@ Identity identify(const std::string& path) {
         id.device = info.st_dev;
         id.inode = info.st_ino;
     }
-    id.place = placeOf(path);
+    id.place = placeOf(path, folders);
     return id;
 }
 
@@ -84,7 +103,8 @@ std::optional<int64_t> numberOf(const std::string& fileName, const std::string& 
 
 bool namesSameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
-    return identify(a).sameAs(identify(b));
+    FolderPlaces folders;
+    return identify(a, folders).sameAs(identify(b, folders));
 }
 
 std::string NumberedOutputs::name(int64_t number) const {
@@ -104,22 +124,32 @@ std::optional<std::string> OutputGuard::inputNamedBy(const std::string& output) 
 
 std::optional<OutputGuard::Clash> OutputGuard::firstClash(
     const std::vector<std::string>& outputs) const {
+    FolderPlaces folders;
     std::vector<Identity> inputIds;
-    for (const auto& input : inputs_) inputIds.push_back(identify(input));
-    std::vector<Identity> outputIds;
+    for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
+    // The outputs seen so far, by file and by place: two names are one file
+    // when they reach one existing file, or else one place.
+    std::map<std::pair<dev_t, ino_t>, size_t> byFile;
+    std::map<std::string, size_t> byPlace;
     for (size_t i = 0; i < outputs.size(); ++i) {
-        outputIds.push_back(identify(outputs[i]));
         if (outputs[i].empty()) continue;  // names nothing; creating it fails on its own
+        const Identity id = identify(outputs[i], folders);
         for (size_t k = 0; k < inputs_.size(); ++k) {
-            if (!inputs_[k].empty() && outputIds[i].sameAs(inputIds[k])) {
+            if (!inputs_[k].empty() && id.sameAs(inputIds[k])) {
                 return Clash{outputs[i], inputs_[k], true};
             }
         }
-        for (size_t j = 0; j < i; ++j) {
-            if (!outputs[j].empty() && outputIds[i].sameAs(outputIds[j])) {
-                return Clash{outputs[i], outputs[j], false};
-            }
+        std::optional<size_t> earlier;
+        if (id.exists) {
+            const auto found = byFile.find({id.device, id.inode});
+            if (found != byFile.end()) earlier = found->second;
         }
+        if (const auto found = byPlace.find(id.place); !earlier && found != byPlace.end()) {
+            earlier = found->second;
+        }
+        if (earlier) return Clash{outputs[i], outputs[*earlier], false};
+        if (id.exists) byFile.emplace(std::pair{id.device, id.inode}, i);
+        byPlace.emplace(id.place, i);
     }
     return std::nullopt;
 }
@@ -134,24 +164,28 @@ std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(const Numbered
     if (folder.empty()) folder = ".";
 
     // An input that does not exist can only be named by its spelling.
-    const std::string folderPlace = placeOf(folder.string());
+    FolderPlaces folders;
+    const std::string folderPlace = placeOf(folder.string(), folders);
     for (const auto& input : inputs_) {
         if (input.empty()) continue;
-        const fs::path place(placeOf(input));
+        const fs::path place(placeOf(input, folders));
         if (place.parent_path().string() != folderPlace) continue;
         if (const auto number = numberOf(place.filename().string(), namePrefix, outputs)) {
             return Clash{outputs.name(*number), input, true};
         }
     }
-    // Every name that reaches an existing input (the file itself, a hard link,
-    // a symbolic link) is an entry of the folder.
+    // Every name that reaches an input (the file itself, a hard link, a
+    // symbolic link, also one to a file not created yet) is an entry of the folder.
+    std::vector<Identity> inputIds;
+    for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const auto number = numberOf(it->path().filename().string(), namePrefix, outputs);
         if (!number) continue;
-        for (const auto& input : inputs_) {
-            if (isSameFile(it->path().string(), input)) {
-                return Clash{outputs.name(*number), input, true};
+        const Identity entry = identify(it->path().string(), folders);
+        for (size_t k = 0; k < inputs_.size(); ++k) {
+            if (!inputs_[k].empty() && entry.sameAs(inputIds[k])) {
+                return Clash{outputs.name(*number), inputs_[k], true};
             }
         }
     }

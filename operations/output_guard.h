@@ -43,8 +43,9 @@ public:
     };
     std::optional<Clash> firstClash(const std::vector<std::string>& outputs) const;
 
-    // The first numbered output that names an input. Only the folder of the
-    // outputs is looked at, so a family of any size costs one listing.
+    // The first numbered output that names an input (or a file the run creates
+    // first, given as one of the inputs). Only the folder of the outputs is
+    // looked at, so a family of any size costs one listing.
     std::optional<Clash> firstNumberedClash(const NumberedOutputs& outputs) const;
 
 private:
