@@ -127,6 +127,9 @@ private:
     // Spike blocks with samples per channel 0..129, saturating at the int32 range.
     std::array<int32_t, kCountRows> waveformCounts_{};
 
+    // Rewritten with the counts and closed: from then on it is kept whatever happens.
+    bool headerFileFinished_ = false;
+
     std::array<std::unique_ptr<ChannelSlot>, kLastChannelFileChannel + 1> slots_;
     bool listsComplete_ = false;
     bool cancelled_ = false;
@@ -163,7 +166,15 @@ RunResult ChannelFilesRun::run() {
                                   ChannelFiles::kHeaderBrowse, ChannelFiles::kCloseButton},
                                  false);
 
-        const Pass first = copyChannelHeadersAndFirstPass();
+        Pass first = Pass::Failed;
+        try {
+            first = copyChannelHeadersAndFirstPass();
+        } catch (const FileError& error) {
+            // A failed read of the input ends the pass like a bad block; a failed
+            // write of the header file ends the run (the file is not kept).
+            if (error.path() != input_.path()) throw;
+            showFileError(error);
+        }
         // The header file is completed even after a failed first pass.
         if (!finishHeaderFile() || first == Pass::Failed) {
             return errorEnding();
@@ -305,6 +316,7 @@ bool ChannelFilesRun::finishHeaderFile() {
     host_.setProgressPosition(0);
     const uint64_t length = headerFile_.length();
     headerFile_.close();
+    headerFileFinished_ = true;
     if (length != headerBytesWritten_) {
         host_.showMessage(kHeaderFileTooShort);
         return false;
@@ -444,20 +456,27 @@ void ChannelFilesRun::closeChannelFiles() {
 }
 
 // A channel file left by a failed or cancelled second pass keeps its header and
-// the records written so far: list entries already stored after the place of
-// the last record are cut off again. Once every list is complete, a later
-// failure (in the PCA) leaves the files whole.
+// the whole records that reached the disk: list entries already stored after
+// the place of the last record, and the part of a record a failed write left,
+// are cut off again; a file whose header did not reach the disk is removed.
+// Once every list is complete, a later failure (in the PCA) leaves the files whole.
 void ChannelFilesRun::closeChannelFilesWithoutLists() {
     const size_t recordSize = waveformRecordSize(header_.PointsPerWaveform);
     for (auto& slot : slots_) {
         if (!slot) continue;
         slot->file.abandon();
-        if (!listsComplete_ && slot->listEntriesStored > 0) {
-            std::error_code ignored;
-            std::filesystem::resize_file(
-                slot->path,
-                kChannelFileHeaderSize + static_cast<uint64_t>(slot->written) * recordSize,
-                ignored);
+        if (!listsComplete_) {
+            std::error_code error;
+            const uint64_t onDisk = std::filesystem::file_size(slot->path, error);
+            if (!error && onDisk < kChannelFileHeaderSize) {
+                std::filesystem::remove(slot->path, error);
+            } else if (!error) {
+                const uint64_t records =
+                    std::min<uint64_t>((onDisk - kChannelFileHeaderSize) / recordSize,
+                                       static_cast<uint64_t>(slot->written));
+                const uint64_t whole = kChannelFileHeaderSize + records * recordSize;
+                if (whole < onDisk) std::filesystem::resize_file(slot->path, whole, error);
+            }
         }
         slot.reset();
     }
@@ -466,7 +485,12 @@ void ChannelFilesRun::closeChannelFilesWithoutLists() {
 RunResult ChannelFilesRun::errorEnding() {
     host_.setProgressPosition(0);
     input_.close();
-    headerFile_.abandon();
+    if (!headerFileFinished_) {
+        // A failed write left a header that does not match the blocks after it.
+        headerFile_.abandon();
+        std::error_code ignored;
+        std::filesystem::remove(names_.headerPath, ignored);
+    }
     closeChannelFilesWithoutLists();
     host_.setStatusText(kError);
     commonEnding();

@@ -152,6 +152,8 @@ RunResult ChannelSubsetRun::run() {
         output_.flush();  // the headers are on disk: from here on the output is worth keeping
         sectionsWritten_ = true;
         outcome = copyBlocks(firstBlock, channels, stretch);
+        // Every block reaches the disk here, where a failure is still a copying failure.
+        output_.flush();
     } catch (const FileError& error) {
         host_.showMessage(formatText(kFileErrorWhileCopying, p_.inputPath.c_str()));
         outputWriteFailed = error.path() == output_.path();

@@ -6,6 +6,7 @@
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
 #include "formats/kwx_format.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
 #include "operations/output_guard.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -231,6 +233,8 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
     host.setProgressPosition(0);
 
     RunResult result = RunResult::Completed;
+    uint64_t ddtFrameBytes = 0;  // known once the DDT header is written
+    bool fileError = false;
     auto stop = [&](const std::string& message) {
         host.showMessage(message);
         result = RunResult::Failed;
@@ -266,6 +270,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
             } else {
                 const auto ddtHeader = ddtHeaderFor(header, channels).encoded();
                 ddt.write(ddtHeader.data(), ddtHeader.size());
+                ddtFrameBytes = 2 * static_cast<uint64_t>(channels.count);
 
                 const WalkEnd end = walkBlocks(source, firstBlock, length, channels, ddt,
                                                strippedOut, host, framesWritten_);
@@ -279,12 +284,24 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         if (strippedOut) strippedOut->close();
     } catch (const FileError&) {
         if (result != RunResult::Failed) stop(formatText(kFileError, p.inputPath.c_str()));
+        fileError = true;
     }
 
     host.setProgressPosition(0);
     source.close();
     ddt.abandon();
     if (strippedOut) strippedOut->abandon();
+    if (fileError) {
+        // Both outputs as far as written: whole frames, whole blocks. An output
+        // that did not get even its headers is left empty.
+        std::error_code ignored;
+        if (!cutToWholeFrames(p.ddtOutputPath, ddtFrameBytes)) {
+            std::filesystem::resize_file(p.ddtOutputPath, 0, ignored);
+        }
+        if (strippedOut && !cutToWholeBlocks(p.strippedOutputPath)) {
+            std::filesystem::resize_file(p.strippedOutputPath, 0, ignored);
+        }
+    }
     running_ = false;
     refreshStrippedControls(host, p.writeStripped, false);
     return result;

@@ -4,6 +4,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_split_controls.h"
@@ -11,6 +12,7 @@
 #include "operations/output_guard.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -191,6 +193,17 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
         result = RunResult::Failed;
     }
     for (auto& output : outputs) output.abandon();
+    if (result == RunResult::Failed) {
+        // The outputs as far as written, in whole samples; one whose header did
+        // not reach the disk holds nothing and is removed.
+        for (size_t j = 0; j < outputs.size(); ++j) {
+            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
+            if (!cutToWholeFrames(name, 2)) {
+                std::error_code ignored;
+                std::filesystem::remove(name, ignored);
+            }
+        }
+    }
     input.close();
     showIdle(host);
     return result;

@@ -3,6 +3,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_split_controls.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -178,6 +180,15 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
         result = RunResult::Failed;
     }
     if (output) output->abandon();
+    if (result == RunResult::Failed && output) {
+        // The output being written, as far as written in whole frames; without
+        // its whole header it holds nothing and is removed.
+        const std::string name = intervalFileName(base_, filesCreated_);
+        if (!cutToWholeFrames(name, frameBytes)) {
+            std::error_code ignored;
+            std::filesystem::remove(name, ignored);
+        }
+    }
     input.close();
     showIdle(host);
     return result;

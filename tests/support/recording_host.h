@@ -85,11 +85,11 @@ public:
 
     std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
 
-    // True when every control the run touched ends as it was before the run (a
-    // control first enabled, like Cancel, was disabled before) and the wait
-    // cursor, if it was shown, is off again: the dialog is idle.
-    bool endsIdle() const {
-        std::map<int, bool> before;
+    // True when every control the run touched ends as it was before the run and
+    // the wait cursor, if it was shown, is off again: the dialog is idle. The
+    // state before is taken from `before`, or else from the first change (a
+    // control first enabled, like Cancel, was disabled before).
+    bool endsIdle(std::map<int, bool> before = {}) const {
         for (const auto& change : controlChanges) {
             for (const int id : change.ids) before.emplace(id, !change.enabled);
         }
