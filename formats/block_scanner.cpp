@@ -13,15 +13,21 @@ BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64
     : source_(source),
       position_(firstBlockOffset),
       length_(length),
-      buffer_(std::max<size_t>(bufferSize, kBlockHeaderSize + 2 * kMaxBlockSamples)) {}
+      // Never more than the blocks can fill (a small file gets a small buffer),
+      // never less than the largest block; nothing needs clearing first.
+      bufferSize_(std::max<size_t>(
+          static_cast<size_t>(std::min<uint64_t>(
+              bufferSize, length > firstBlockOffset ? length - firstBlockOffset : 0)),
+          kBlockHeaderSize + 2 * kMaxBlockSamples)),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)) {}
 
 bool BlockScanner::ensure(size_t bytes) {
     if (end_ - begin_ >= bytes) return true;
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     while (end_ < bytes) {
-        const size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        const size_t got = source_.read(buffer_.get() + end_, bufferSize_ - end_);
         if (got == 0) return false;
         end_ += got;
     }
@@ -36,9 +42,9 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
         begin_ = end_;
         return BlockRead::TruncatedHeader;
     }
-    block.header = KwxBlockHeader::decode(buffer_.data() + begin_);
+    block.header = KwxBlockHeader::decode(buffer_.get() + begin_);
     block.sampleCount = 0;
-    block.bytes = buffer_.data() + begin_;
+    block.bytes = buffer_.get() + begin_;
     block.byteCount = kBlockHeaderSize;
 
     if (block.header.WaveformCount < 1) {
@@ -58,7 +64,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
         begin_ = end_;
         return BlockRead::ShortSamples;
     }
-    block.bytes = buffer_.data() + begin_;  // the buffer may have moved the block
+    block.bytes = buffer_.get() + begin_;  // the buffer may have moved the block
     block.byteCount = total;
     begin_ += total;
     return BlockRead::Block;

@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace kwx {
 
@@ -49,7 +49,8 @@ private:
     FileReader& source_;
     uint64_t position_;
     uint64_t length_;
-    std::vector<uint8_t> buffer_;
+    size_t bufferSize_;
+    std::unique_ptr<uint8_t[]> buffer_;
     size_t begin_ = 0;  // next unread byte in buffer_
     size_t end_ = 0;    // end of the valid bytes in buffer_
     std::string failureMessage_;

@@ -2,6 +2,7 @@
 
 #include "file_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,10 +16,10 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
         bufferSize_ = other.bufferSize_;
         file_ = std::move(other.file_);
         buffer_ = std::move(other.buffer_);
+        capacity_ = std::exchange(other.capacity_, 0);
         bufferFill_ = std::exchange(other.bufferFill_, 0);
         bufferStart_ = other.bufferStart_;
         position_ = other.position_;
-        other.buffer_.clear();
     }
     return *this;
 }
@@ -26,7 +27,6 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
 bool FileWriter::create(const std::string& path, OpenMode mode) {
     abandon();
     if (!file_.open(path, mode == OpenMode::Read ? OpenMode::CreateWrite : mode)) return false;
-    buffer_.resize(bufferSize_);
     bufferFill_ = 0;
     bufferStart_ = 0;
     position_ = 0;
@@ -35,14 +35,29 @@ bool FileWriter::create(const std::string& path, OpenMode mode) {
 
 void FileWriter::writeThroughBuffer(const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (capacity_ < bufferSize_ && file_.isOpen()) {
+        // Grow (at least doubling) before anything reaches the system.
+        const size_t wanted = std::max({bufferFill_ + n, 2 * capacity_, size_t{4096}});
+        const size_t grown = std::min(bufferSize_, wanted);
+        auto larger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+        if (bufferFill_ > 0) std::memcpy(larger.get(), buffer_.get(), bufferFill_);
+        buffer_ = std::move(larger);
+        capacity_ = grown;
+        if (n <= capacity_ - bufferFill_) {
+            std::memcpy(buffer_.get() + bufferFill_, bytes, n);
+            bufferFill_ += n;
+            position_ += n;
+            return;
+        }
+    }
     flush();
-    if (n >= buffer_.size()) {  // also while closed: the system call then reports it
+    if (n >= capacity_) {  // also while closed: the system call then reports it
         file_.writeAt(position_, bytes, n);
         position_ += n;
         bufferStart_ = position_;
         return;
     }
-    std::memcpy(buffer_.data(), bytes, n);
+    std::memcpy(buffer_.get(), bytes, n);
     bufferFill_ = n;
     position_ += n;
 }
@@ -67,7 +82,7 @@ void FileWriter::flush() {
     const size_t fill = bufferFill_;
     bufferStart_ = position_;
     bufferFill_ = 0;  // a failed flush is not retried
-    file_.writeAt(start, buffer_.data(), fill);
+    file_.writeAt(start, buffer_.get(), fill);
 }
 
 size_t FileWriter::readAt(uint64_t position, void* data, size_t n) {
@@ -91,12 +106,17 @@ void FileWriter::close() {
         flush();
     } catch (...) {
         file_.close();
-        buffer_ = {};
-        bufferFill_ = 0;
+        releaseBuffer();
         throw;
     }
     file_.close();
-    buffer_ = {};
+    releaseBuffer();
+}
+
+void FileWriter::releaseBuffer() {
+    buffer_.reset();
+    capacity_ = 0;
+    bufferFill_ = 0;
 }
 
 void FileWriter::abandon() {

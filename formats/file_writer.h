@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace kwx {
 
@@ -34,8 +34,9 @@ public:
     // All of these throw FileError when the system fails.
     void write(const void* data, size_t n) {
         // Block-sized writes land in the buffer; only a full buffer reaches the system.
-        if (n <= buffer_.size() - bufferFill_) {
-            std::memcpy(buffer_.data() + bufferFill_, data, n);
+        if (n == 0) return;
+        if (n <= capacity_ - bufferFill_) {
+            std::memcpy(buffer_.get() + bufferFill_, data, n);
             bufferFill_ += n;
             position_ += n;
             return;
@@ -60,10 +61,14 @@ public:
 
 private:
     void writeThroughBuffer(const void* data, size_t n);
+    void releaseBuffer();
 
     size_t bufferSize_ = kDefaultBufferSize;
     ExclusiveFile file_;
-    std::vector<uint8_t> buffer_;  // bufferSize_ bytes while the file is open
+    // Grows with what is written, up to bufferSize_, and is never cleared: a
+    // small output (most channel files, every fuzz run) costs a small buffer.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
     size_t bufferFill_ = 0;        // bytes of buffer_ waiting to be written
     uint64_t bufferStart_ = 0;     // file offset where buffer_ goes
     uint64_t position_ = 0;

@@ -250,7 +250,8 @@ uint64_t copyChannelHeaderSections(FileReader& source, FileWriter& output,
                                    const KwxFileHeader& header) {
     const uint64_t start = source.position();
     const uint64_t size = channelSectionsSize(header);
-    std::vector<uint8_t> chunk(64 * 1024);
+    // Most recordings have a few kilobytes of channel headers.
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(size, 64 * 1024)));
     uint64_t remaining = size;
     while (remaining > 0) {
         const size_t ask = static_cast<size_t>(std::min<uint64_t>(remaining, chunk.size()));

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SilentHost host;
     SaveSubset(p).run(host);
 
-    fuzz::require(fuzz::readBytes(p.sourcePath) == std::vector<uint8_t>(data, data + size),
-                  "the source is unchanged");
+    fuzz::require(fuzz::sameBytes(p.sourcePath, data, size), "the source is unchanged");
     const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(p.destinationPath);
     fuzz::require(out.exists, "the destination exists");
     if (size >= kFileHeaderSize) {

@@ -11,7 +11,9 @@
 #include "formats/text_format.h"
 #include "operations/free_space.h"
 #include "operations/header_file_name.h"
+#include "operations/output_guard.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +29,10 @@ constexpr const char* kCannotOpenInput = "Cannot open original data file '%s'";
 constexpr const char* kCannotReadFileHeader = "File reading error: cannot read file header!";
 constexpr const char* kBadPointsPerWaveform =
     "Invalid number of points per waveform %d in the file header (1 to 512 are allowed)";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original KWX file; choose another header file name";
+constexpr const char* kOutputsCollide =
+    "The output files '%s' and '%s' are the same file; choose another header file name";
 constexpr const char* kCannotOpenHeaderFile = "Cannot open header data file '%s'";
 constexpr const char* kCannotReadBlock = "File reading error: cannot read data block!";
 constexpr const char* kHeaderFileTooShort = ".kwx0 file is too short!";
@@ -89,6 +95,7 @@ private:
     enum class Pass { Ok, Failed };
 
     bool openInputAndReadHeader();
+    bool outputsClash();
     bool createHeaderFile();
     Pass copyChannelHeadersAndFirstPass();
     bool finishHeaderFile();
@@ -119,6 +126,9 @@ private:
     LargestTimestamp largest_;
     // Spike blocks with samples per channel 0..129, saturating at the int32 range.
     std::array<int32_t, kCountRows> waveformCounts_{};
+
+    // Rewritten with the counts and closed: from then on it is kept whatever happens.
+    bool headerFileFinished_ = false;
 
     std::array<std::unique_ptr<ChannelSlot>, kLastChannelFileChannel + 1> slots_;
     bool listsComplete_ = false;
@@ -156,7 +166,15 @@ RunResult ChannelFilesRun::run() {
                                   ChannelFiles::kHeaderBrowse, ChannelFiles::kCloseButton},
                                  false);
 
-        const Pass first = copyChannelHeadersAndFirstPass();
+        Pass first = Pass::Failed;
+        try {
+            first = copyChannelHeadersAndFirstPass();
+        } catch (const FileError& error) {
+            // A failed read of the input ends the pass like a bad block; a failed
+            // write of the header file ends the run (the file is not kept).
+            if (error.path() != input_.path()) throw;
+            showFileError(error);
+        }
         // The header file is completed even after a failed first pass.
         if (!finishHeaderFile() || first == Pass::Failed) {
             return errorEnding();
@@ -195,6 +213,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
         return false;
     }
     inputLength_ = input_.length();
+    if (outputsClash()) return false;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
         host_.showMessage(notEnoughSpaceMessage(names_.headerPath));
         return false;
@@ -214,6 +233,25 @@ bool ChannelFilesRun::openInputAndReadHeader() {
         host_.showMessage(formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
         return false;
     }
+    return true;
+}
+
+// Which channels get a file is known only after the first pass, so every name
+// a run may create is checked before the first one is: the header file against
+// the input, the 128 channel file names against the input and the header file.
+bool ChannelFilesRun::outputsClash() {
+    if (const auto clash = OutputGuard({params_.inputPath}).firstClash({names_.headerPath})) {
+        host_.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        return true;
+    }
+    const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
+                                       kLastChannelFileChannel};
+    const auto clash =
+        OutputGuard({params_.inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
+    if (!clash) return false;
+    host_.showMessage(clash->other == params_.inputPath
+                          ? formatText(kOutputIsInput, clash->output.c_str())
+                          : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
     return true;
 }
 
@@ -278,6 +316,7 @@ bool ChannelFilesRun::finishHeaderFile() {
     host_.setProgressPosition(0);
     const uint64_t length = headerFile_.length();
     headerFile_.close();
+    headerFileFinished_ = true;
     if (length != headerBytesWritten_) {
         host_.showMessage(kHeaderFileTooShort);
         return false;
@@ -391,8 +430,16 @@ bool ChannelFilesRun::recordCountsMatch() {
 
 void ChannelFilesRun::runPca() {
     const int32_t points = header_.PointsPerWaveform;
-    std::vector<uint8_t> readBuffer(pcaRecordsPerChunk(points) *
-                                    (2 * static_cast<size_t>(points) + 16));
+    // Room for the records of one chunk, but never more than the largest channel
+    // file holds: small runs need no 4 MiB buffer, and every file is still read
+    // in the same chunks.
+    int32_t mostRecords = 0;
+    for (const auto& slot : slots_) {
+        if (slot) mostRecords = std::max(mostRecords, slot->expected);
+    }
+    const size_t bufferRecords =
+        std::min(pcaRecordsPerChunk(points), static_cast<size_t>(mostRecords));
+    std::vector<uint8_t> readBuffer(bufferRecords * (2 * static_cast<size_t>(points) + 16));
     for (auto& slot : slots_) {
         if (!slot) continue;
         const ChannelPcaJob job{slot->channel, points, slot->expected, params_.pcaWaveformLimit};
@@ -409,20 +456,27 @@ void ChannelFilesRun::closeChannelFiles() {
 }
 
 // A channel file left by a failed or cancelled second pass keeps its header and
-// the records written so far: list entries already stored after the place of
-// the last record are cut off again. Once every list is complete, a later
-// failure (in the PCA) leaves the files whole.
+// the whole records that reached the disk: list entries already stored after
+// the place of the last record, and the part of a record a failed write left,
+// are cut off again; a file whose header did not reach the disk is removed.
+// Once every list is complete, a later failure (in the PCA) leaves the files whole.
 void ChannelFilesRun::closeChannelFilesWithoutLists() {
     const size_t recordSize = waveformRecordSize(header_.PointsPerWaveform);
     for (auto& slot : slots_) {
         if (!slot) continue;
         slot->file.abandon();
-        if (!listsComplete_ && slot->listEntriesStored > 0) {
-            std::error_code ignored;
-            std::filesystem::resize_file(
-                slot->path,
-                kChannelFileHeaderSize + static_cast<uint64_t>(slot->written) * recordSize,
-                ignored);
+        if (!listsComplete_) {
+            std::error_code error;
+            const uint64_t onDisk = std::filesystem::file_size(slot->path, error);
+            if (!error && onDisk < kChannelFileHeaderSize) {
+                std::filesystem::remove(slot->path, error);
+            } else if (!error) {
+                const uint64_t records =
+                    std::min<uint64_t>((onDisk - kChannelFileHeaderSize) / recordSize,
+                                       static_cast<uint64_t>(slot->written));
+                const uint64_t whole = kChannelFileHeaderSize + records * recordSize;
+                if (whole < onDisk) std::filesystem::resize_file(slot->path, whole, error);
+            }
         }
         slot.reset();
     }
@@ -431,7 +485,12 @@ void ChannelFilesRun::closeChannelFilesWithoutLists() {
 RunResult ChannelFilesRun::errorEnding() {
     host_.setProgressPosition(0);
     input_.close();
-    headerFile_.abandon();
+    if (!headerFileFinished_) {
+        // A failed write left a header that does not match the blocks after it.
+        headerFile_.abandon();
+        std::error_code ignored;
+        std::filesystem::remove(names_.headerPath, ignored);
+    }
     closeChannelFilesWithoutLists();
     host_.setStatusText(kError);
     commonEnding();

@@ -11,6 +11,7 @@
 #include "formats/tick_arithmetic.h"
 #include "formats/written_blocks_recount.h"
 #include "operations/channel_set.h"
+#include "operations/output_guard.h"
 
 #include <filesystem>
 
@@ -115,8 +116,9 @@ RunResult ChannelSubsetRun::run() {
         return RunResult::Failed;
     }
     // Read-write, so that after a failed write the blocks on disk can be recounted.
-    // An output that names the input fails here: the input is held exclusively.
-    if (!output_.create(p_.outputPath, OpenMode::CreateReadWrite)) {
+    // An output that names the input is refused before it is created.
+    if (OutputGuard({p_.inputPath}).inputNamedBy(p_.outputPath) ||
+        !output_.create(p_.outputPath, OpenMode::CreateReadWrite)) {
         host_.showMessage(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
         host_.setWaitCursor(false);
         return RunResult::Failed;
@@ -150,6 +152,8 @@ RunResult ChannelSubsetRun::run() {
         output_.flush();  // the headers are on disk: from here on the output is worth keeping
         sectionsWritten_ = true;
         outcome = copyBlocks(firstBlock, channels, stretch);
+        // Every block reaches the disk here, where a failure is still a copying failure.
+        output_.flush();
     } catch (const FileError& error) {
         host_.showMessage(formatText(kFileErrorWhileCopying, p_.inputPath.c_str()));
         outputWriteFailed = error.path() == output_.path();

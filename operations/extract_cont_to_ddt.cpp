@@ -6,12 +6,15 @@
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
 #include "formats/kwx_format.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -22,6 +25,10 @@ namespace {
 constexpr const char* kCannotOpenSource = "Cannot open original data file '%s'";
 constexpr const char* kCannotOpenDdt = "Cannot open ddt data file '%s'";
 constexpr const char* kCannotOpenStripped = "Cannot open kwx data file '%s'";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original KWX file; choose another name";
+constexpr const char* kOutputsCollide =
+    "The DDT output and the stripped KWX output are the same file '%s'; choose two different names";
 constexpr const char* kHeadersCutShort =
     "The original data file '%s' ends inside its headers; its continuous data cannot be "
     "extracted.";
@@ -198,6 +205,14 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         return RunResult::Failed;
     }
     const uint64_t length = source.length();
+    // Both outputs are checked before the first is created.
+    std::vector<std::string> outputs{p.ddtOutputPath};
+    if (p.writeStripped) outputs.push_back(p.strippedOutputPath);
+    if (const auto clash = OutputGuard({p.inputPath}).firstClash(outputs)) {
+        host.showMessage(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
+                                             : formatText(kOutputsCollide, clash->output.c_str()));
+        return RunResult::Failed;
+    }
     FileWriter ddt;
     if (!ddt.create(p.ddtOutputPath)) {
         host.showMessage(formatText(kCannotOpenDdt, p.ddtOutputPath.c_str()));
@@ -218,6 +233,8 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
     host.setProgressPosition(0);
 
     RunResult result = RunResult::Completed;
+    uint64_t ddtFrameBytes = 0;  // known once the DDT header is written
+    bool fileError = false;
     auto stop = [&](const std::string& message) {
         host.showMessage(message);
         result = RunResult::Failed;
@@ -253,6 +270,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
             } else {
                 const auto ddtHeader = ddtHeaderFor(header, channels).encoded();
                 ddt.write(ddtHeader.data(), ddtHeader.size());
+                ddtFrameBytes = 2 * static_cast<uint64_t>(channels.count);
 
                 const WalkEnd end = walkBlocks(source, firstBlock, length, channels, ddt,
                                                strippedOut, host, framesWritten_);
@@ -266,12 +284,24 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         if (strippedOut) strippedOut->close();
     } catch (const FileError&) {
         if (result != RunResult::Failed) stop(formatText(kFileError, p.inputPath.c_str()));
+        fileError = true;
     }
 
     host.setProgressPosition(0);
     source.close();
     ddt.abandon();
     if (strippedOut) strippedOut->abandon();
+    if (fileError) {
+        // Both outputs as far as written: whole frames, whole blocks. An output
+        // that did not get even its headers is left empty.
+        std::error_code ignored;
+        if (!cutToWholeFrames(p.ddtOutputPath, ddtFrameBytes)) {
+            std::filesystem::resize_file(p.ddtOutputPath, 0, ignored);
+        }
+        if (strippedOut && !cutToWholeBlocks(p.strippedOutputPath)) {
+            std::filesystem::resize_file(p.strippedOutputPath, 0, ignored);
+        }
+    }
     running_ = false;
     refreshStrippedControls(host, p.writeStripped, false);
     return result;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kwx {
@@ -18,7 +19,10 @@ public:
         : frames_(frames),
           frameBytes_(2 * static_cast<size_t>(channels)),
           received_(static_cast<size_t>(channels), 0),
-          bytes_(static_cast<size_t>(frames) * frameBytes_) {}
+          // Not cleared: a row is read only once every column of it was written,
+          // so a short recording touches only the rows it fills.
+          bytes_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(frames) *
+                                                           frameBytes_)) {}
 
     int channels() const { return static_cast<int>(received_.size()); }
     uint64_t received(int channel) const { return received_[static_cast<size_t>(channel)]; }
@@ -33,7 +37,7 @@ public:
     // Appends `count` little-endian samples to the channel's column.
     void store(int channel, const uint8_t* samples, uint64_t count) {
         uint64_t& next = received_[static_cast<size_t>(channel)];
-        uint8_t* column = bytes_.data() + 2 * static_cast<size_t>(channel);
+        uint8_t* column = bytes_.get() + 2 * static_cast<size_t>(channel);
         uint64_t row = next % frames_;
         for (uint64_t i = 0; i < count; ++i) {
             std::memcpy(column + static_cast<size_t>(row) * frameBytes_, samples + 2 * i, 2);
@@ -52,7 +56,7 @@ public:
         while (complete > 0) {
             const uint64_t row = taken_ % frames_;
             const uint64_t run = std::min(complete, frames_ - row);
-            write(bytes_.data() + static_cast<size_t>(row) * frameBytes_,
+            write(bytes_.get() + static_cast<size_t>(row) * frameBytes_,
                   static_cast<size_t>(run) * frameBytes_);
             taken_ += run;
             complete -= run;
@@ -65,7 +69,7 @@ private:
     size_t frameBytes_;
     std::vector<uint64_t> received_;
     uint64_t taken_ = 0;
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
 };
 
 }  // namespace kwx

@@ -2,7 +2,6 @@
 
 #include "formats/block_checks.h"
 #include "formats/block_reader.h"
-#include "formats/exclusive_file.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
@@ -10,6 +9,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +26,8 @@ constexpr const char* kDifferentSpikeChannels =
 constexpr const char* kDifferentSlowChannels =
     "File %s\n may be incompatible with other files:\ndifferent number of analog channels. "
     "Continuing anyway";
+constexpr const char* kHeadersCutShort =
+    "File %s\nends inside its headers and cannot be merged";
 constexpr const char* kNoFilesToMerge = "There are no files to merge";
 constexpr const char* kNegativeGap =
     "The gap between files cannot be negative (%d seconds); please enter 0 or more";
@@ -35,18 +37,6 @@ constexpr const char* kOutputIsInput =
 // Bytes 0..9 of the marker channel names, NUL padded as the merge always wrote them.
 constexpr char kFileStartName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'a', 'r', 't', '\0'};
 constexpr char kFileStopName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'o', 'p', '\0', '\0'};
-
-// Same file by identity (links, other spellings), or the same path once both
-// are made absolute and normal: that also catches a path that does not exist yet.
-bool nameSameFile(const std::string& a, const std::string& b) {
-    if (isSameFile(a, b)) return true;
-    namespace fs = std::filesystem;
-    std::error_code errorA, errorB;
-    const fs::path canonicalA = fs::weakly_canonical(a, errorA);
-    const fs::path canonicalB = fs::weakly_canonical(b, errorB);
-    if (!errorA && !errorB) return canonicalA == canonicalB;
-    return fs::absolute(a, errorA).lexically_normal() == fs::absolute(b, errorB).lexically_normal();
-}
 
 // Copies n bytes; false when the source ends first (what it held is copied).
 bool copyBytes(FileReader& source, FileWriter& output, uint64_t n) {
@@ -77,8 +67,9 @@ private:
     bool refused();
     bool sizingPass();
     Outcome mergeFile(size_t index);
-    void copyFirstFileHeaders(FileReader& source);
-    Outcome checkLaterFileHeader(FileReader& source, const std::string& path);
+    void copyFirstFileHeaders(FileReader& source, const KwxFileHeader& header);
+    Outcome checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
+                                 const std::string& path);
     Outcome copyBlocks(FileReader& source);
     void writeMarker(int16_t channel, int64_t ticks);
     void finish();
@@ -105,11 +96,11 @@ bool MergeRun::refused() {
         host_.showMessage(formatText(kNegativeGap, p_.gapSeconds));
         return true;
     }
-    for (const auto& input : p_.inputPaths) {
-        if (nameSameFile(p_.outputPath, input)) {
-            host_.showMessage(formatText(kOutputIsInput, p_.outputPath.c_str()));
-            return true;
-        }
+    // The output is created before any input is opened: one that names an
+    // input would empty it.
+    if (OutputGuard(p_.inputPaths).inputNamedBy(p_.outputPath)) {
+        host_.showMessage(formatText(kOutputIsInput, p_.outputPath.c_str()));
+        return true;
     }
     return false;
 }
@@ -178,9 +169,17 @@ Outcome MergeRun::mergeFile(size_t index) {
         host_.showMessage(formatText(kCannotOpenInput, path.c_str()));
         return Outcome::Failed;
     }
+    KwxFileHeader header;
+    // The output's channel headers come from the first file and its header
+    // counts them: a file cut short inside them would leave the blocks out of
+    // place. Any file that ends there has lost its data anyway.
+    if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
+        host_.showMessage(formatText(kHeadersCutShort, path.c_str()));
+        return Outcome::Failed;
+    }
     if (index == 0) {
-        copyFirstFileHeaders(source);
-    } else if (checkLaterFileHeader(source, path) == Outcome::Failed) {
+        copyFirstFileHeaders(source, header);
+    } else if (checkLaterFileHeader(source, header, path) == Outcome::Failed) {
         return Outcome::Failed;
     }
 
@@ -202,8 +201,8 @@ Outcome MergeRun::mergeFile(size_t index) {
 
 // The first file gives the output its header and channel headers; the two
 // marker event channel headers go right after its own event channel headers.
-void MergeRun::copyFirstFileHeaders(FileReader& source) {
-    readFileHeader(source, merged_);  // a short file is read as far as it goes
+void MergeRun::copyFirstFileHeaders(FileReader& source, const KwxFileHeader& header) {
+    merged_ = header;
     merged_.resetCounts();
     writeFileHeader(output_, merged_);
 
@@ -234,9 +233,8 @@ void MergeRun::copyFirstFileHeaders(FileReader& source) {
 // A later file must match the first in tick rate and spike channels; a
 // different number of slow channels is only a warning. Its own channel
 // headers are skipped.
-Outcome MergeRun::checkLaterFileHeader(FileReader& source, const std::string& path) {
-    KwxFileHeader header;
-    readFileHeader(source, header);
+Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
+                                       const std::string& path) {
     if (header.TickRate != merged_.TickRate) {
         host_.showMessage(formatText(kDifferentTickRate, path.c_str()));
         return Outcome::Failed;
@@ -248,7 +246,7 @@ Outcome MergeRun::checkLaterFileHeader(FileReader& source, const std::string& pa
     if (header.SlowChannelCount != merged_.SlowChannelCount) {
         host_.showMessage(formatText(kDifferentSlowChannels, path.c_str()));
     }
-    source.seek(std::min(header.dataOffset(), source.length()));
+    source.seek(header.dataOffset());
     return Outcome::Continue;
 }
 
@@ -303,9 +301,10 @@ void MergeRun::writeMarker(int16_t channel, int64_t ticks) {
 }
 
 void MergeRun::finish() {
+    // The count says how many event channel headers were written; a negative
+    // count of the first file stood for none.
     if (p_.markerFlag) {
-        merged_.EventChannelCount =
-            static_cast<int32_t>(static_cast<uint32_t>(merged_.EventChannelCount) + 2u);
+        merged_.EventChannelCount = static_cast<int32_t>(nonNegative(merged_.EventChannelCount) + 2);
     }
     finaliseOutput(output_, merged_, largest_);
 }

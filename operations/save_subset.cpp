@@ -10,6 +10,9 @@
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
 #include "formats/written_blocks_recount.h"
+#include "operations/output_guard.h"
+
+#include <filesystem>
 
 namespace kwx {
 namespace {
@@ -32,6 +35,11 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         return RunResult::Failed;
     }
     const uint64_t sourceLength = source.length();
+    // Refused before anything is created, however the destination spells the source.
+    if (OutputGuard({p.sourcePath}).inputNamedBy(p.destinationPath)) {
+        host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
+        return RunResult::Failed;
+    }
     FileWriter destination;
     // Read-write, so that after a failed write the blocks on disk can be recounted.
     if (!destination.create(p.destinationPath, OpenMode::CreateReadWrite)) {
@@ -42,6 +50,13 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
     host.setProgressRange(0, kProgressRange);
     host.setProgressPosition(0);
 
+    // A destination whose header cannot be made to match its blocks is not kept.
+    const auto discardDestination = [&] {
+        destination.abandon();
+        std::error_code ignored;
+        std::filesystem::remove(p.destinationPath, ignored);
+    };
+
     KwxFileHeader header;
     try {
         readFileHeader(source, header);  // a short source is read as far as it goes
@@ -49,6 +64,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         writeFileHeader(destination, header);
     } catch (const FileError& error) {
         host.showMessage(error.what());
+        discardDestination();
         return RunResult::Failed;
     }
 
@@ -113,6 +129,8 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
                 break;
             }
         }
+        // Every block reaches the disk here, where a failure is still a copying failure.
+        destination.flush();
     } catch (const FileError& error) {
         host.showMessage(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
         destinationWriteFailed = error.path() == destination.path();
@@ -123,11 +141,15 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
     try {
         // After a failed write, part of what was counted never reached the disk.
         if (destinationWriteFailed) {
-            largest = recountWrittenBlocks(destination, header, destinationFirstBlock);
+            if (destination.length() < destinationFirstBlock) {
+                discardDestination();  // not even the channel headers are all there
+            } else {
+                largest = recountWrittenBlocks(destination, header, destinationFirstBlock);
+            }
         }
-        finaliseOutput(destination, header, largest);
+        if (destination.isOpen()) finaliseOutput(destination, header, largest);
     } catch (const FileError& error) {
-        destination.abandon();
+        discardDestination();
         host.showMessage(error.what());
         result = RunResult::Failed;
     }

@@ -4,12 +4,15 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_split_controls.h"
 #include "operations/free_space.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,6 +25,8 @@ namespace {
 constexpr const char* kCannotOpenOutput = "Cannot open channel data file '%s'";
 constexpr const char* kTooManyChannelFiles =
     "The DDT file has %d channels; at most %d channel files can be made at once.";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original DDT file; choose another base output name";
 constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
 
 #if defined(__SSE2__)
@@ -117,6 +122,12 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
         host.showMessage(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
         return RunResult::Failed;
     }
+    // Every output name is checked before the first one is created.
+    const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header.ChannelCount};
+    if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(names)) {
+        host.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        return RunResult::Failed;
+    }
 
     showBusy(host);
     const auto channels = static_cast<size_t>(header.ChannelCount);
@@ -182,6 +193,17 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
         result = RunResult::Failed;
     }
     for (auto& output : outputs) output.abandon();
+    if (result == RunResult::Failed) {
+        // The outputs as far as written, in whole samples; one whose header did
+        // not reach the disk holds nothing and is removed.
+        for (size_t j = 0; j < outputs.size(); ++j) {
+            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
+            if (!cutToWholeFrames(name, 2)) {
+                std::error_code ignored;
+                std::filesystem::remove(name, ignored);
+            }
+        }
+    }
     input.close();
     showIdle(host);
     return result;

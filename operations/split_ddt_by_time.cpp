@@ -3,13 +3,16 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_split_controls.h"
 #include "operations/free_space.h"
+#include "operations/output_guard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -22,6 +25,8 @@ constexpr const char* kLessThanOneFrame =
     "A file of %g seconds would hold no sample frame at %g Hz. Please enter a longer time per "
     "file.";
 constexpr const char* kCannotOpenOutput = "Cannot open channel data file '%s'";
+constexpr const char* kOutputIsInput =
+    "The output file '%s' would overwrite the original DDT file; choose another base output name";
 constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
 
 // Truncation toward zero that is defined for every input.
@@ -104,10 +109,18 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
                                     header.Frequency));
         return RunResult::Failed;
     }
-
-    showBusy(host);
     const uint64_t frameBytes = header.frameSize();
     const uint64_t frames = header.frameCount(read.length);
+    // Every output name is checked before the first one is created.
+    const auto fileCount = static_cast<int64_t>(
+        frames / static_cast<uint64_t>(perFile) + (frames % static_cast<uint64_t>(perFile) != 0));
+    if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(
+            NumberedOutputs{base_ + "_", ".ddt", 1, fileCount})) {
+        host.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        return RunResult::Failed;
+    }
+
+    showBusy(host);
     if (lacksSpaceFor(read.length, freeSpace)) {
         host.showMessage(notEnoughSpaceMessage(base_));
         showIdle(host);
@@ -167,6 +180,15 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
         result = RunResult::Failed;
     }
     if (output) output->abandon();
+    if (result == RunResult::Failed && output) {
+        // The output being written, as far as written in whole frames; without
+        // its whole header it holds nothing and is removed.
+        const std::string name = intervalFileName(base_, filesCreated_);
+        if (!cutToWholeFrames(name, frameBytes)) {
+            std::error_code ignored;
+            std::filesystem::remove(name, ignored);
+        }
+    }
     input.close();
     showIdle(host);
     return result;

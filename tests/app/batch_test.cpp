@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using kwx::SaveSubsetParams;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
@@ -51,6 +53,8 @@ private slots:
     void commandLineMessagesGoToStandardErrorToo();
     void withoutATimeRangeThereIsNoWindowToShow();
     void relativePathsFollowTheWorkingFolderRule();
+    void aDestinationThatReachesTheSourceLeavesItIntact_data();
+    void aDestinationThatReachesTheSourceLeavesItIntact();
 
 private:
     Outcome run(const QStringList& arguments, const QString& workingDirectory = QString());
@@ -210,6 +214,30 @@ void BatchTest::relativePathsFollowTheWorkingFolderRule() {
     QCOMPARE(outcome.stderrLines, QStringList{});
     QCOMPARE(outcome.exitStatus, 0);
     QVERIFY(QFile::exists(work + QStringLiteral("/part.kwx")));
+}
+
+void BatchTest::aDestinationThatReachesTheSourceLeavesItIntact_data() {
+    QTest::addColumn<QString>("destinationName");
+    QTest::newRow("the same path") << QStringLiteral("rec.kwx");
+    QTest::newRow("another spelling") << QStringLiteral("./sub/../rec.kwx");
+    QTest::newRow("a symbolic link") << QStringLiteral("link.kwx");
+    QTest::newRow("a hard link") << QStringLiteral("hard.kwx");
+}
+
+void BatchTest::aDestinationThatReachesTheSourceLeavesItIntact() {
+    QFETCH(QString, destinationName);
+    const QString source = path(QStringLiteral("rec.kwx"));
+    recording().writeTo(source.toStdString());
+    const auto original = readFileBytes(source.toStdString());
+    QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(QFile::link(source, path(QStringLiteral("link.kwx"))));
+    QVERIFY(::link(source.toLocal8Bit().constData(), path("hard.kwx").toLocal8Bit().constData()) == 0);
+
+    const QString destination = path(destinationName);
+    const Outcome outcome = run({source, "-O", destination, "-FROMSEC", "0", "-TOSEC", "10"});
+    QCOMPARE(outcome.stderrLines, QStringList{"Cannot open subset data file '" + destination + "'"});
+    QCOMPARE(outcome.exitStatus, 1);
+    QCOMPARE(readFileBytes(source.toStdString()), original);
 }
 
 QTEST_GUILESS_MAIN(BatchTest)

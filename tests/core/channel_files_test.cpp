@@ -440,7 +440,11 @@ TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {
         {"header file cannot be created", [this] { KwxBuilder().writeTo(input); },
          [&] { return "Cannot open header data file '" + missingFolder + "'"; }, missingFolder},
         {"header file is the input", [this] { KwxBuilder().spike(1, 0, 1, {1}).writeTo(input); },
-         [this] { return "Cannot open header data file '" + input + "0'"; }, "same"},
+         [this] {
+             return "The output file '" + input +
+                    "0' would overwrite the original KWX file; choose another header file name";
+         },
+         "same"},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir.root());
@@ -564,8 +568,11 @@ TEST_F(ChannelFilesTest, ChannelFileThatCannotBeCreated) {
     EXPECT_EQ(run(second, ChannelFilesParams{namedLikeChannel1, dir.path("other.kwx0"), true, 100}),
               RunResult::Failed);
     EXPECT_EQ(second.messages,
-              std::vector<std::string>{"Cannot open channel data file '" + namedLikeChannel1 + "'"});
+              std::vector<std::string>{"The output file '" + namedLikeChannel1 +
+                                       "' would overwrite the original KWX file; choose another "
+                                       "header file name"});
     EXPECT_EQ(readFileBytes(namedLikeChannel1), source.bytes());
+    EXPECT_FALSE(fs::exists(dir.path("other.kwx0")));  // refused before anything was created
 }
 
 // Every write and every read of a run made to fail in turn: each ends on a

@@ -496,3 +496,49 @@ TEST_F(MergeFilesTest, ACancelledMergeLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace kwx
+
+namespace kwx {
+namespace {
+
+// Found by fuzzing: a first file that ends inside its event channel headers
+// gave an output whose header announced headers it did not hold, so its blocks
+// (markers included) lay where readers expect channel headers.
+TEST_F(MergeFilesTest, FilesThatEndInsideTheirHeadersAreRefused) {
+    auto full = recording().spike(1, 0, 100, {1});
+    auto cut = full.bytes();
+    cut.resize(kFileHeaderSize + 2 * kChannelHeaderSize + kEventChannelHeaderSize + 10);
+    const std::string whole = write("whole.kwx", full);
+    const std::string shortFile = dir.path("short.kwx");
+    test::writeFileBytes(shortFile, cut);
+    const std::string tiny = dir.path("tiny.kwx");
+    test::writeFileBytes(tiny, std::vector<uint8_t>(100, 1));
+
+    for (const auto& inputs : {std::vector<std::string>{shortFile, whole},
+                               std::vector<std::string>{whole, shortFile},
+                               std::vector<std::string>{whole, tiny}}) {
+        const std::string& bad = inputs[0] == whole ? inputs[1] : inputs[0];
+        SCOPED_TRACE(bad);
+        host = {};
+        EXPECT_EQ(merge(inputs), RunResult::Failed);
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"File " + bad + "\nends inside its headers and cannot be merged"});
+        EXPECT_FALSE(fs::exists(output));
+        expectControlsBack();
+    }
+}
+
+// A negative event channel count stands for no event channel header: with the
+// markers the output holds exactly their two headers and says so.
+TEST_F(MergeFilesTest, NegativeEventChannelCountOfTheFirstFile) {
+    auto first = KwxBuilder().tickRate(40000).spikeChannels(1).spike(1, 0, 100, {1});
+    first.header().EventChannelCount = -1;
+    const std::string a = write("a.kwx", first);
+    ASSERT_EQ(merge({a}), RunResult::Completed);
+    const auto out = merged();
+    EXPECT_EQ(out.header.EventChannelCount, 2);
+    EXPECT_TRUE(test::countsMatchBlocks(out));
+    EXPECT_EQ(stamps(out), (std::vector<Stamp>{fileStart(0), {kSpikeBlock, 1, 100}, fileStop(101)}));
+}
+
+}  // namespace
+}  // namespace kwx

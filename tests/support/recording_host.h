@@ -84,6 +84,20 @@ public:
     }
 
     std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
+
+    // True when every control the run touched ends as it was before the run and
+    // the wait cursor, if it was shown, is off again: the dialog is idle. The
+    // state before is taken from `before`, or else from the first change (a
+    // control first enabled, like Cancel, was disabled before).
+    bool endsIdle(std::map<int, bool> before = {}) const {
+        for (const auto& change : controlChanges) {
+            for (const int id : change.ids) before.emplace(id, !change.enabled);
+        }
+        for (const auto& [id, enabled] : before) {
+            if (controlEnabled.at(id) != enabled) return false;
+        }
+        return waitCursor.empty() || !waitCursor.back();
+    }
     // Dispatches since the status line last read `text` (-1 when it never did).
     int dispatchesSinceStatus(const std::string& text) const {
         const auto it = dispatchesAtStatus_.find(text);

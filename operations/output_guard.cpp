@@ -1,0 +1,195 @@
+#include "operations/output_guard.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <utility>
+
+namespace kwx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a name reaches: the file it opens now (when it exists), and the place
+// it would be created at.
+struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string place;
+
+    bool sameAs(const Identity& other) const {
+        if (exists && other.exists) return device == other.device && inode == other.inode;
+        return place == other.place;
+    }
+};
+
+constexpr int kMaxLinkHops = 40;
+
+// Canonical folders, looked up once per run: a function with many outputs in
+// one folder (the channel files) costs one lookup of that folder.
+class FolderPlaces {
+public:
+    std::string placeOf(const fs::path& folder) {
+        const std::string key = folder.string();
+        const auto found = places_.find(key);
+        if (found != places_.end()) return found->second;
+        std::error_code error;
+        const fs::path canonical = fs::weakly_canonical(folder, error);
+        return places_[key] = (error ? folder : canonical).lexically_normal().string();
+    }
+
+private:
+    std::map<std::string, std::string> places_;
+};
+
+// Absolute and normal, with links followed: the final name too, even when the
+// link points at a file that does not exist yet (creating the output would
+// create that file).
+std::string placeOf(const std::string& path, FolderPlaces& folders) {
+    std::error_code error;
+    fs::path place = fs::absolute(path, error);
+    if (error) return fs::path(path).lexically_normal().string();
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        if (!fs::is_symlink(place, error)) break;
+        const fs::path target = fs::read_symlink(place, error);
+        if (error) break;
+        place = target.is_absolute() ? target : place.parent_path() / target;
+    }
+    // Only the folder is made canonical: ".." after a linked folder leads
+    // where the link leads, not where the spelling suggests.
+    const fs::path name = place.filename();
+    if (name.empty() || name == "." || name == "..") return folders.placeOf(place);
+    return (fs::path(folders.placeOf(place.parent_path())) / name).string();
+}
+
+Identity identify(const std::string& path, FolderPlaces& folders) {
+    Identity id;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        id.exists = true;
+        id.device = info.st_dev;
+        id.inode = info.st_ino;
+    }
+    id.place = placeOf(path, folders);
+    return id;
+}
+
+// The number of a numbered output's file name, when `fileName` is one of them.
+std::optional<int64_t> numberOf(const std::string& fileName, const std::string& namePrefix,
+                                const NumberedOutputs& outputs) {
+    const std::string& suffix = outputs.suffix;
+    if (fileName.size() < namePrefix.size() + suffix.size() + 3) return std::nullopt;
+    if (fileName.compare(0, namePrefix.size(), namePrefix) != 0) return std::nullopt;
+    if (fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const std::string digits =
+        fileName.substr(namePrefix.size(), fileName.size() - namePrefix.size() - suffix.size());
+    // "%03d" pads to three digits and never writes a leading zero beyond that.
+    if (digits.size() > 18 || (digits.size() > 3 && digits[0] == '0')) return std::nullopt;
+    int64_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number < outputs.first || number > outputs.last) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+bool namesSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    FolderPlaces folders;
+    return identify(a, folders).sameAs(identify(b, folders));
+}
+
+std::string NumberedOutputs::name(int64_t number) const {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%03lld", static_cast<long long>(number));
+    return prefix + digits + suffix;
+}
+
+OutputGuard::OutputGuard(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
+
+std::optional<std::string> OutputGuard::inputNamedBy(const std::string& output) const {
+    for (const auto& input : inputs_) {
+        if (namesSameFile(output, input)) return input;
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputGuard::Clash> OutputGuard::firstClash(
+    const std::vector<std::string>& outputs) const {
+    FolderPlaces folders;
+    std::vector<Identity> inputIds;
+    for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
+    // The outputs seen so far, by file and by place: two names are one file
+    // when they reach one existing file, or else one place.
+    std::map<std::pair<dev_t, ino_t>, size_t> byFile;
+    std::map<std::string, size_t> byPlace;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].empty()) continue;  // names nothing; creating it fails on its own
+        const Identity id = identify(outputs[i], folders);
+        for (size_t k = 0; k < inputs_.size(); ++k) {
+            if (!inputs_[k].empty() && id.sameAs(inputIds[k])) {
+                return Clash{outputs[i], inputs_[k], true};
+            }
+        }
+        std::optional<size_t> earlier;
+        if (id.exists) {
+            const auto found = byFile.find({id.device, id.inode});
+            if (found != byFile.end()) earlier = found->second;
+        }
+        if (const auto found = byPlace.find(id.place); !earlier && found != byPlace.end()) {
+            earlier = found->second;
+        }
+        if (earlier) return Clash{outputs[i], outputs[*earlier], false};
+        if (id.exists) byFile.emplace(std::pair{id.device, id.inode}, i);
+        byPlace.emplace(id.place, i);
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(const NumberedOutputs& outputs) const {
+    if (outputs.last < outputs.first) return std::nullopt;
+    const fs::path prefix(outputs.prefix);
+    // "/out/rec_ch" names files "rec_chNNN.ddt" in /out; "/out/" names "_chNNN..." there.
+    const bool endsInSeparator = !outputs.prefix.empty() && outputs.prefix.back() == '/';
+    const std::string namePrefix = endsInSeparator ? "" : prefix.filename().string();
+    fs::path folder = endsInSeparator ? prefix : prefix.parent_path();
+    if (folder.empty()) folder = ".";
+
+    // An input that does not exist can only be named by its spelling.
+    FolderPlaces folders;
+    const std::string folderPlace = placeOf(folder.string(), folders);
+    for (const auto& input : inputs_) {
+        if (input.empty()) continue;
+        const fs::path place(placeOf(input, folders));
+        if (place.parent_path().string() != folderPlace) continue;
+        if (const auto number = numberOf(place.filename().string(), namePrefix, outputs)) {
+            return Clash{outputs.name(*number), input, true};
+        }
+    }
+    // Every name that reaches an input (the file itself, a hard link, a
+    // symbolic link, also one to a file not created yet) is an entry of the folder.
+    std::vector<Identity> inputIds;
+    for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto number = numberOf(it->path().filename().string(), namePrefix, outputs);
+        if (!number) continue;
+        const Identity entry = identify(it->path().string(), folders);
+        for (size_t k = 0; k < inputs_.size(); ++k) {
+            if (!inputs_[k].empty() && entry.sameAs(inputIds[k])) {
+                return Clash{outputs.name(*number), inputs_[k], true};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace kwx
