@@ -193,11 +193,7 @@ void ExtractContToDdt::refreshStrippedControls(OperationHost& host, bool writeSt
 RunResult ExtractContToDdt::run(OperationHost& host) {
     const ExtractContToDdtParams& p = params_;
     framesWritten_ = 0;
-    host.setWaitCursor(true);
-    struct CursorOff {
-        OperationHost& host;
-        ~CursorOff() { host.setWaitCursor(false); }
-    } cursorOff{host};
+    const WaitCursorScope waitCursor(host);
 
     FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
     if (!source.open(p.inputPath)) {

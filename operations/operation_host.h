@@ -66,6 +66,18 @@ private:
     OperationHost& inner_;
 };
 
+// Shows the wait cursor for as long as it lives, on every way out of a run.
+class WaitCursorScope {
+public:
+    explicit WaitCursorScope(OperationHost& host) : host_(host) { host_.setWaitCursor(true); }
+    ~WaitCursorScope() { host_.setWaitCursor(false); }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    OperationHost& host_;
+};
+
 // Sends a progress value only when it differs from the last one sent.
 class ProgressReporter {
 public:

@@ -7,6 +7,7 @@
 #include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
+#include "operations/ddt_input.h"
 #include "operations/ddt_split_controls.h"
 #include "operations/free_space.h"
 #include "operations/output_guard.h"
@@ -99,25 +100,12 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
     base_ = baseNameForRun(p.inputPath, p.baseOutputName);
     const double freeSpace = freeSpaceForOutput(base_);
 
-    host.setWaitCursor(true);
-    struct CursorOff {
-        OperationHost& host;
-        ~CursorOff() { host.setWaitCursor(false); }
-    } cursorOff{host};
+    const WaitCursorScope waitCursor(host);
 
     FileReader input;
-    DdtHeaderRead read;
-    try {
-        read = readDdtHeader(input, p.inputPath);
-    } catch (const FileError& error) {
-        host.showMessage(error.what());
-        return RunResult::Failed;
-    }
-    if (!read.ok()) {
-        host.showMessage(read.message);
-        return RunResult::Failed;
-    }
-    const DdtHeader& header = read.header;
+    const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
+    if (!opened) return RunResult::Failed;
+    const DdtHeader& header = *opened;
     if (header.ChannelCount > kMostChannelFiles) {
         host.showMessage(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
         return RunResult::Failed;
@@ -132,8 +120,8 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
     showBusy(host);
     const auto channels = static_cast<size_t>(header.ChannelCount);
     const uint64_t frameBytes = header.frameSize();
-    const uint64_t frames = header.frameCount(read.length);
-    if (lacksSpaceFor(read.length, freeSpace)) {
+    const uint64_t frames = header.frameCount(input.length());
+    if (lacksSpaceFor(input.length(), freeSpace)) {
         host.showMessage(notEnoughSpaceMessage(base_));
         showIdle(host);
         return RunResult::Failed;

@@ -6,6 +6,7 @@
 #include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
+#include "operations/ddt_input.h"
 #include "operations/ddt_split_controls.h"
 #include "operations/free_space.h"
 #include "operations/output_guard.h"
@@ -84,25 +85,12 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
     }
     const double freeSpace = freeSpaceForOutput(base_);
 
-    host.setWaitCursor(true);
-    struct CursorOff {
-        OperationHost& host;
-        ~CursorOff() { host.setWaitCursor(false); }
-    } cursorOff{host};
+    const WaitCursorScope waitCursor(host);
 
     FileReader input;
-    DdtHeaderRead read;
-    try {
-        read = readDdtHeader(input, p.inputPath);
-    } catch (const FileError& error) {
-        host.showMessage(error.what());
-        return RunResult::Failed;
-    }
-    if (!read.ok()) {
-        host.showMessage(read.message);
-        return RunResult::Failed;
-    }
-    const DdtHeader& header = read.header;
+    const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
+    if (!opened) return RunResult::Failed;
+    const DdtHeader& header = *opened;
     const int64_t perFile = framesPerFile(p.secondsPerFile, header.Frequency);
     if (perFile < 1) {
         host.showMessage(formatText(kLessThanOneFrame, static_cast<double>(p.secondsPerFile),
@@ -110,7 +98,7 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
         return RunResult::Failed;
     }
     const uint64_t frameBytes = header.frameSize();
-    const uint64_t frames = header.frameCount(read.length);
+    const uint64_t frames = header.frameCount(input.length());
     // Every output name is checked before the first one is created.
     const auto fileCount = static_cast<int64_t>(
         frames / static_cast<uint64_t>(perFile) + (frames % static_cast<uint64_t>(perFile) != 0));
@@ -121,7 +109,7 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
     }
 
     showBusy(host);
-    if (lacksSpaceFor(read.length, freeSpace)) {
+    if (lacksSpaceFor(input.length(), freeSpace)) {
         host.showMessage(notEnoughSpaceMessage(base_));
         showIdle(host);
         return RunResult::Failed;
