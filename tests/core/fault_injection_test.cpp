@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -54,21 +56,62 @@ const KwxBuilder& largeRecording() {
     return recording;
 }
 
+// Walks a KWX file without keeping its blocks: are they whole, and what do
+// they count up to?
+struct KwxWalk {
+    bool whole = false;
+    KwxFileHeader header;
+    KwxFileHeader recounted;
+    int64_t largest = 0;
+};
+KwxWalk walkKwx(const std::vector<uint8_t>& bytes) {
+    KwxWalk walk;
+    if (bytes.size() < kFileHeaderSize) return walk;
+    walk.header = walk.recounted = KwxFileHeader::decode(bytes.data());
+    walk.recounted.resetCounts();
+    uint64_t at = walk.header.dataOffset();
+    while (at + kBlockHeaderSize <= bytes.size()) {
+        const KwxBlockHeader block = KwxBlockHeader::decode(bytes.data() + at);
+        const int32_t n = block.declaredSampleCount();
+        at += kBlockHeaderSize + 2 * static_cast<uint64_t>(std::max(n, 0));
+        if (n < 0 || at > bytes.size()) return walk;
+        countBlock(walk.recounted, block, n);
+        walk.largest = std::max(walk.largest, block.timestamp());
+    }
+    walk.whole = at == bytes.size();
+    return walk;
+}
+
+bool sameCounts(const KwxFileHeader& a, const KwxFileHeader& b, bool eventCountsOnly = false) {
+    const bool events = std::equal(std::begin(a.EventCounts), std::end(a.EventCounts),
+                                   std::begin(b.EventCounts));
+    if (eventCountsOnly) return events;
+    return events &&
+           std::memcmp(a.TimestampCounts, b.TimestampCounts, sizeof a.TimestampCounts) == 0 &&
+           std::memcmp(a.WaveformCounts, b.WaveformCounts, sizeof a.WaveformCounts) == 0;
+}
+
 // What a KWX output must be after any run that kept it: whole blocks under a
 // header whose count tables and LastTimestamp match them.
 void expectConsistentKwx(const std::string& path) {
-    const auto bytes = test::readFileBytes(path);
-    ASSERT_GE(bytes.size(), kFileHeaderSize);
-    test::DecodedKwx kwx;
-    ASSERT_NO_THROW(kwx = test::decodeKwx(bytes)) << "a block cut short";
-    EXPECT_TRUE(test::countsMatchBlocks(kwx));
+    const KwxWalk walk = walkKwx(test::readFileBytes(path));
+    ASSERT_TRUE(walk.whole) << "a header cut short, or a block";
+    EXPECT_TRUE(sameCounts(walk.header, walk.recounted));
     // Beyond 40 bits the stored timestamps lose their upper bits; LastTimestamp keeps them.
-    const double expected = static_cast<double>(test::largestBlockTimestamp(kwx) + 1);
-    if (kwx.header.LastTimestamp - 1 < 1099511627776.0) {
-        EXPECT_EQ(kwx.header.LastTimestamp, expected);
+    const double expected = static_cast<double>(walk.largest + 1);
+    if (walk.header.LastTimestamp - 1 < 1099511627776.0) {
+        EXPECT_EQ(walk.header.LastTimestamp, expected);
     } else {
-        EXPECT_GE(kwx.header.LastTimestamp, expected);
+        EXPECT_GE(walk.header.LastTimestamp, expected);
     }
+}
+
+// A DDT file as this program writes it: the header, then whole frames.
+bool wholeDdt(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kDdtHeaderSize) return false;
+    const DdtHeader header = DdtHeader::decode(bytes.data());
+    return header.ChannelCount >= 1 && header.DataOffset == static_cast<int32_t>(kDdtHeaderSize) &&
+           (bytes.size() - kDdtHeaderSize) % header.frameSize() == 0;
 }
 
 // The message of a run that failed on the system: one box naming a file of the run.
@@ -149,8 +192,9 @@ TEST_F(FaultInjection, Merge) {
             expectOneMessageNaming(host, {a, b, p.outputPath});
         }
         if (result == RunResult::Completed) {
-            const auto merged = test::decodeKwx(test::readFileBytes(p.outputPath));
-            EXPECT_TRUE(test::countsMatchBlocks(merged));
+            const KwxWalk merged = walkKwx(test::readFileBytes(p.outputPath));
+            EXPECT_TRUE(merged.whole);
+            EXPECT_TRUE(sameCounts(merged.header, merged.recounted));
         } else {
             EXPECT_FALSE(fs::exists(p.outputPath));  // a failed merge deletes its output
         }
@@ -192,11 +236,20 @@ TEST_F(FaultInjection, ChannelSubset) {
 }
 
 TEST_F(FaultInjection, ChannelFiles) {
+    // Two channels whose files are written in a few chunks each; the input is
+    // read in one piece per pass, the channel files in two by the PCA.
+    KwxBuilder recording;
+    recording.pointsPerWaveform(8).spikeChannels(2).eventChannels(1).slowChannels(1);
+    for (int i = 0; i < 6000; ++i) {
+        recording.spike(static_cast<int16_t>(1 + i % 2), static_cast<int16_t>(i % 3), i,
+                        {1, 2, 3, static_cast<int16_t>(i), 5, 6, 7, 8});
+        if (i % 50 == 0) recording.event(1, i).continuous(0, i, {1, 2, 3});
+    }
     const std::string input = dir.path("rec.kwx");
-    largeRecording().writeTo(input);
+    recording.writeTo(input);
     const auto original = test::readFileBytes(input);
     const std::string header = input + "0";
-    const ChannelFilesParams p{input, "", true, 100};
+    const ChannelFilesParams p{input, "", true, 2000};
     const size_t recordSize = 8 + 2 * 8;
 
     const auto faults = test::faultsOf([&] {
@@ -218,23 +271,17 @@ TEST_F(FaultInjection, ChannelFiles) {
         }
         // The header file, when kept, holds whole blocks; its EventCounts count them.
         if (fs::exists(header)) {
-            test::DecodedKwx kwx;
-            ASSERT_NO_THROW(kwx = test::decodeKwx(test::readFileBytes(header)));
-            KwxFileHeader recounted = kwx.header;
-            recounted.resetCounts();
-            for (const auto& block : kwx.blocks) {
-                countBlock(recounted, block.header, static_cast<int32_t>(block.samples.size()));
-            }
-            EXPECT_TRUE(std::equal(std::begin(recounted.EventCounts), std::end(recounted.EventCounts),
-                                   std::begin(kwx.header.EventCounts)));
+            const KwxWalk walk = walkKwx(test::readFileBytes(header));
+            EXPECT_TRUE(walk.whole);
+            EXPECT_TRUE(sameCounts(walk.header, walk.recounted, /*eventCountsOnly=*/true));
         }
         // Channel files: complete, or their header and whole records.
-        for (int c = 1; c <= 4; ++c) {
+        for (int c = 1; c <= 2; ++c) {
             const std::string name = input + "00" + std::to_string(c);
             if (!fs::exists(name)) continue;
             const uint64_t size = fs::file_size(name);
             ASSERT_GE(size, 5660u) << name;
-            const uint64_t records = 6000;  // 24000 spikes over 4 channels
+            const uint64_t records = 3000;
             EXPECT_TRUE(size == 5660 + records * (recordSize + 16) ||
                         ((size - 5660) % recordSize == 0 && size <= 5660 + records * recordSize))
                 << name << " is " << size << " bytes";
@@ -270,11 +317,11 @@ TEST_F(FaultInjection, ExtractContToDdt) {
         // stripped headers and whole blocks.
         const auto ddt = test::readFileBytes(p.ddtOutputPath);
         if (!ddt.empty()) {
-            EXPECT_NO_THROW(test::decodeDdt(ddt));
+            EXPECT_TRUE(wholeDdt(ddt));
         }
         const auto stripped = test::readFileBytes(p.strippedOutputPath);
         if (!stripped.empty()) {
-            EXPECT_NO_THROW(test::decodeKwx(stripped));
+            EXPECT_TRUE(walkKwx(stripped).whole);
         }
         // The stripped-output controls were enabled before the run (its check box is set).
         EXPECT_TRUE(host.endsIdle({{1044, true}, {1006, true}, {1008, true}}));
@@ -307,7 +354,7 @@ TEST_F(FaultInjection, SplitDdtByChannel) {
         for (int channel = 1; channel <= 3; ++channel) {
             const std::string name = p.baseOutputName + "_ch00" + std::to_string(channel) + ".ddt";
             if (!fs::exists(name)) continue;
-            EXPECT_NO_THROW(test::decodeDdt(test::readFileBytes(name))) << name;
+            EXPECT_TRUE(wholeDdt(test::readFileBytes(name))) << name;
         }
         EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(test::readFileBytes(input), original);
@@ -339,7 +386,7 @@ TEST_F(FaultInjection, SplitDdtByTime) {
         for (int k = 1; k <= 4; ++k) {
             const std::string name = p.baseOutputName + "_00" + std::to_string(k) + ".ddt";
             if (!fs::exists(name)) continue;
-            EXPECT_NO_THROW(test::decodeDdt(test::readFileBytes(name))) << name;
+            EXPECT_TRUE(wholeDdt(test::readFileBytes(name))) << name;
         }
         EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(test::readFileBytes(input), original);

@@ -160,9 +160,14 @@ std::vector<uint8_t> KwxBuilder::bytes() const {
 void KwxBuilder::writeTo(const std::string& path) const { writeFileBytes(path, bytes()); }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One read of the whole file: byte-by-byte iteration is slow in sanitizer builds.
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
