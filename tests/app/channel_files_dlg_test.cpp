@@ -6,6 +6,7 @@
 #include "app/dialog_operation_host.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "operations/channel_files.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -29,6 +30,7 @@
 using kwx::ChannelFiles;
 using kwx::ChannelFilesParams;
 using kwx::app::CChannelFilesDlg;
+using kwx::app::test::expectControls;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
 using kwx::test::KwxBuilder;
@@ -163,7 +165,7 @@ void ChannelFilesDlgTest::opensWithItsControlsAndInitialValues() {
     dialog.show();
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate channel files"));
-    const QList<std::tuple<int, QString, bool>> controls{
+    expectControls(dialog, {
         {1001, "", true},
         {1002, "Browse...", true},
         {1004, "", true},
@@ -173,14 +175,7 @@ void ChannelFilesDlgTest::opensWithItsControlsAndInitialValues() {
         {1016, "Calculate PCA vectors using ", true},
         {1017, "10000", true},
         {1, "Close", true},
-    };
-    for (const auto& [id, text, enabled] : controls) {
-        QWidget* widget = dialog.control(id);
-        QVERIFY2(widget, qPrintable(QString::number(id)));
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), text);
-        QCOMPARE(widget->isEnabled(), enabled);
-    }
+    });
     QVERIFY(dialog.control<QCheckBox>(1016)->isChecked());
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QString());

@@ -4,6 +4,7 @@
 #include "app/extract_cont_to_ddt_dlg.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -24,6 +25,7 @@
 using kwx::ExtractContToDdt;
 using kwx::ExtractContToDdtParams;
 using kwx::app::CExtractContToDDTDlg;
+using kwx::app::test::expectControls;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
 using kwx::app::test::waitCursorOn;
@@ -96,7 +98,7 @@ void ExtractContToDdtDlgTest::opensWithItsControlsAndInitialValues() {
     dialog.show();
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Extract Continuous Data to a DDT file"));
-    const QList<std::tuple<int, QString, bool>> controls{
+    expectControls(dialog, {
         {1001, "", true},
         {1002, "Browse...", true},
         {1004, "", true},
@@ -107,15 +109,7 @@ void ExtractContToDdtDlgTest::opensWithItsControlsAndInitialValues() {
         {1008, "Browse...", false},
         {1043, "Extract Now", true},
         {1, "Close", true},
-    };
-    for (const auto& [id, text, enabled] : controls) {
-        QWidget* widget = dialog.control(id);
-        QVERIFY2(widget, qPrintable(QString::number(id)));
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), text);
-        if (auto* label = qobject_cast<QLabel*>(widget)) QCOMPARE(label->text(), text);
-        QCOMPARE(widget->isEnabled(), enabled);
-    }
+    });
     QVERIFY(!dialog.control<QCheckBox>(1041)->isChecked());
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     auto* progress = dialog.control<QProgressBar>(1007);

@@ -4,6 +4,7 @@
 #include "app/split_ddt_by_channel_dlg.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "operations/split_ddt_by_channel.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/recording_host.h"
@@ -26,6 +27,7 @@
 using kwx::SplitDdtByChannel;
 using kwx::SplitDdtByChannelParams;
 using kwx::app::CSplitDDTByChannelDlg;
+using kwx::app::test::expectControls;
 using kwx::app::test::postClick;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
@@ -83,21 +85,14 @@ void SplitDdtByChannelDlgTest::opensWithItsControlsAndInitialValues() {
     dialog.show();
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate DDT channel files"));
-    const QList<std::tuple<int, QString, bool>> controls{
+    expectControls(dialog, {
         {1001, "", true},
         {1002, "Browse...", true},
         {1004, "", true},
         {1006, "Create channel files now!", true},
         {1015, "Cancel", false},
         {1, "Close", true},
-    };
-    for (const auto& [id, text, enabled] : controls) {
-        QWidget* widget = dialog.control(id);
-        QVERIFY2(widget, qPrintable(QString::number(id)));
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), text);
-        QCOMPARE(widget->isEnabled(), enabled);
-    }
+    });
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     auto* progress = dialog.control<QProgressBar>(1007);
     QCOMPARE(progress->minimum(), 0);

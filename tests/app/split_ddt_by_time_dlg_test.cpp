@@ -5,6 +5,7 @@
 #include "app/split_ddt_by_time_dlg.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "operations/split_ddt_by_time.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/recording_host.h"
@@ -25,6 +26,7 @@
 using kwx::SplitDdtByTime;
 using kwx::SplitDdtByTimeParams;
 using kwx::app::CSplitDDTByTimeDlg;
+using kwx::app::test::expectControls;
 using kwx::app::test::postClick;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
@@ -117,8 +119,7 @@ void SplitDdtByTimeDlgTest::opensWithItsControlsAndInitialValues() {
     dialog.show();
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate DDT files by time intervals"));
-    // id, text, enabled, read-only (edits only)
-    const QList<std::tuple<int, QString, bool, bool>> controls{
+    expectControls(dialog, {
         {1001, "", true, false},    {1002, "Browse...", true, false},
         {1025, "0", true, true},    {1045, "Reset", true, false},
         {1027, "", true, false},    {1028, "0", true, true},
@@ -127,17 +128,7 @@ void SplitDdtByTimeDlgTest::opensWithItsControlsAndInitialValues() {
         {1006, "Create split files now!", true, false},
         {1015, "Cancel", false, false},
         {1, "Close", true, false},
-    };
-    for (const auto& [id, text, enabled, readOnly] : controls) {
-        QWidget* widget = dialog.control(id);
-        QVERIFY2(widget, qPrintable(QString::number(id)));
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            QCOMPARE(edit->text(), text);
-            QCOMPARE(edit->isReadOnly(), readOnly);
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), text);
-        QCOMPARE(widget->isEnabled(), enabled);
-    }
+    });
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     QVERIFY(leftoverLineShown(dialog));
     auto* progress = dialog.control<QProgressBar>(1007);
