@@ -6,6 +6,7 @@
 #include "operations/channel_subset.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@ using kwx::ChannelSubset;
 using kwx::ChannelSubsetParams;
 using kwx::app::CChannelSubsetDlg;
 using kwx::app::test::ScriptedFileChooser;
+using kwx::app::test::shownText;
 using kwx::app::test::TestDialogContext;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
@@ -55,12 +57,6 @@ KwxBuilder recording() {
         if (i % 6 == 0) builder.continuous(0, t + 3, {1, 2, 3, 4, 5});
     }
     return builder;
-}
-
-QString text(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    return QString();
 }
 
 bool waitCursorShown() {
@@ -165,7 +161,7 @@ void ChannelSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     };
     for (const auto& [id, expected] : controls) {
         QVERIFY2(dialog.control(id), qPrintable(QString::number(id)));
-        QCOMPARE(text(dialog.control(id)), expected);
+        QCOMPARE(shownText(dialog.control(id)), expected);
     }
     QCOMPARE(dialog.control<QLabel>(1039)->text(), QStringLiteral("From:"));
     QCOMPARE(dialog.control<QLabel>(1040)->text(), QStringLiteral("To:"));

@@ -8,6 +8,7 @@
 #include "operations/merge_files.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 using kwx::MergeFiles;
 using kwx::MergeFilesParams;
 using kwx::app::CMergeFilesDlg;
+using kwx::app::test::expectControls;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
 using kwx::test::KwxBuilder;
@@ -53,12 +55,6 @@ KwxBuilder recording(int64_t first, int16_t badUnitAt = -1) {
         if (i % 6 == 0) builder.continuous(0, t + 3, {5, 6, 7});
     }
     return builder;
-}
-
-QString text(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    return QString();
 }
 
 QListWidget* fileList(const CMergeFilesDlg& dialog) { return dialog.control<QListWidget>(1009); }
@@ -133,21 +129,16 @@ void MergeFilesDlgTest::opensWithItsControlsAndInitialValues() {
     dialog.show();
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Merge KWX files"));
-    const QList<std::pair<int, QString>> controls{
-        {1008, "Select Files..."},
-        {1011, "Sort files in chronological order"},
-        {1004, ""},
-        {1005, "Browse..."},
-        {1012, "1"},
-        {1013, "Add 'FileStart' and 'FileStop' events"},
-        {1010, "Merge Files Now!"},
-        {1, "Close"},
-    };
-    for (const auto& [id, expected] : controls) {
-        QVERIFY2(dialog.control(id), qPrintable(QString::number(id)));
-        QCOMPARE(text(dialog.control(id)), expected);
-        QVERIFY(dialog.control(id)->isEnabled());
-    }
+    expectControls(dialog, {
+        {1008, "Select Files...", true},
+        {1011, "Sort files in chronological order", true},
+        {1004, "", true},
+        {1005, "Browse...", true},
+        {1012, "1", true},
+        {1013, "Add 'FileStart' and 'FileStop' events", true},
+        {1010, "Merge Files Now!", true},
+        {1, "Close", true},
+    });
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
     labels.sort();

@@ -5,6 +5,7 @@
 #include "app/save_subset_dlg.h"
 
 #include "app_test_doubles.h"
+#include "dialog_controls_check.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 using kwx::SaveSubsetParams;
 using kwx::app::CSaveSubsetDlg;
 using kwx::app::test::ScriptedFileChooser;
+using kwx::app::test::shownText;
 using kwx::app::test::TestDialogContext;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
@@ -41,12 +43,6 @@ KwxBuilder recording() {
         if (i % 8 == 0) builder.continuous(0, t + 9, {1, 2, 3, 4, 5, 6});
     }
     return builder;
-}
-
-QString text(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    return QString();
 }
 
 }  // namespace
@@ -101,7 +97,7 @@ void SaveSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     };
     for (const auto& [id, expected] : controls) {
         QVERIFY2(dialog.control(id), qPrintable(QString::number(id)));
-        QCOMPARE(text(dialog.control(id)), expected);
+        QCOMPARE(shownText(dialog.control(id)), expected);
     }
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 namespace kwx::app::test {
-namespace {
 
 QString shownText(QWidget* widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
@@ -14,8 +13,6 @@ QString shownText(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     return {};
 }
-
-}  // namespace
 
 void expectControls(const KwxDialog& dialog, const QList<ExpectedControl>& controls) {
     for (const ExpectedControl& expected : controls) {

@@ -19,6 +19,9 @@ struct ExpectedControl {
     std::optional<bool> readOnly = std::nullopt;  // line edits only; unchecked when empty
 };
 
+// The text a line edit, a button or a label shows; empty for other widgets.
+QString shownText(QWidget* widget);
+
 // Each control exists, shows its text and is enabled as listed; a failure
 // names the control's id.
 void expectControls(const KwxDialog& dialog, const QList<ExpectedControl>& controls);
