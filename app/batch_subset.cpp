@@ -6,11 +6,11 @@
 namespace kwx::app {
 namespace {
 
-// A quiet run shows its messages and nothing else.
-class MessageSinkHost : public kwx::SilentHost {
+// The batch shows a run's messages and nothing else.
+class MessageSinkHost : public kwx::RunEvents {
 public:
     explicit MessageSinkHost(MessageSink& messages) : messages_(messages) {}
-    void showMessage(const std::string& text) override { messages_.showMessageBytes(text); }
+    void message(const std::string& text) override { messages_.showMessageBytes(text); }
 
 private:
     MessageSink& messages_;
@@ -22,12 +22,10 @@ int runBatchSubset(const CommandLineValues& values, MessageSink& messages) {
     SaveSubsetParams params;  // the dialog's initial values, then the command line's
     params.sourcePath = values.sourcePath;
     params.destinationPath = values.destinationPath;
-    params.mode = SaveSubsetParams::TimeRangeMode;
+    params.mode = SubsetMode::TimeRange;
     params.rangeStartSeconds = values.rangeStartSeconds;
     params.rangeEndSeconds = values.rangeEndSeconds;
-    params.splitFlag = 0;
-    params.shiftFlag = values.shiftTimestamps ? 1 : 0;
-    params.quiet = true;
+    params.shiftTimestamps = values.shiftTimestamps;
 
     MessageSinkHost host(messages);
     return SaveSubset(params).run(host) == RunResult::Failed ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "app/channel_files_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
@@ -16,8 +16,13 @@ namespace kwx::app {
 namespace {
 
 enum Control {
+    kCloseButton = 1,
     kInputEdit = 1001,
+    kInputBrowse = 1002,
     kHeaderEdit = 1004,
+    kHeaderBrowse = 1005,
+    kRunButton = 1006,
+    kCancelButton = 1015,
     kStatusLine = 1014,
     kPcaCheck = 1016,
     kPcaLimitEdit = 1017,
@@ -33,11 +38,25 @@ CChannelFilesDlg::CChannelFilesDlg(DialogContext& context, QWidget* parent)
     connect(ui_->button1006, &QPushButton::clicked, this, &CChannelFilesDlg::onCreate);
     connect(ui_->button1015, &QPushButton::clicked, this, &CChannelFilesDlg::onCancel);
     connect(ui_->button1, &QPushButton::clicked, this, &CChannelFilesDlg::reject);
-    operationHost().setStatusControl(kStatusLine);
+    runEvents().setStatusControl(kStatusLine);
 
     showFields();
     // Cancel is only ever enabled by a running job.
-    setControlEnabled(ChannelFiles::kCancelButton, false);
+    setControlEnabled(kCancelButton, false);
+
+    runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
+                              [this](RunPoint point) {
+        switch (point) {
+            case RunPoint::CancelPossible: runEvents().setControlsEnabled({kCancelButton}, true); break;
+            case RunPoint::CancelOver: runEvents().setControlsEnabled({kCancelButton}, false); break;
+            case RunPoint::CopyingBegins:
+                runEvents().setControlsEnabled({kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, false);
+                break;
+            case RunPoint::CopyingEnds:
+                runEvents().setControlsEnabled({kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, true);
+                break;
+        }
+    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CChannelFilesDlg::~CChannelFilesDlg() = default;
@@ -88,10 +107,10 @@ void CChannelFilesDlg::onCreate() {
     showFields();
     // A Cancel click left from an earlier run must not stop this one. The run
     // shows the wait cursor and disables the run, Browse and Close buttons itself.
-    operationHost().clearCancel();
-    runWorker([this] { ChannelFiles(parameters()).run(operationHost()); });
+    runEvents().clearCancel();
+    runWorker([this] { ChannelFiles(parameters()).run(runEvents()); });
 }
 
-void CChannelFilesDlg::onCancel() { operationHost().requestCancel(); }
+void CChannelFilesDlg::onCancel() { runEvents().requestCancel(); }
 
 }  // namespace kwx::app

@@ -1,7 +1,7 @@
 #include "app/channel_subset_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
@@ -16,8 +16,12 @@ namespace kwx::app {
 namespace {
 
 enum Control {
+    kCloseButton = 1,
     kInputEdit = 1001,
+    kInputBrowse = 1002,
     kOutputEdit = 1004,
+    kOutputBrowse = 1005,
+    kRunButton = 1006,
     kFromChannelEdit = 1008,
     kToChannelEdit = 1009,
     kStartAtTimeRadio = 1022,
@@ -56,6 +60,16 @@ CChannelSubsetDlg::CChannelSubsetDlg(DialogContext& context, QWidget* parent)
     showFields();
     takeFields();
     applyEnablingRule();
+
+    // A run shows the wait cursor throughout and locks its buttons while it copies.
+    runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
+                              [this](RunPoint point) {
+        if (point == RunPoint::CopyingBegins) {
+            runEvents().setControlsEnabled({kRunButton, kInputBrowse, kOutputBrowse, kCloseButton}, false);
+        } else if (point == RunPoint::CopyingEnds) {
+            runEvents().setControlsEnabled({kRunButton, kCloseButton, kInputBrowse, kOutputBrowse}, true);
+        }
+    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CChannelSubsetDlg::~CChannelSubsetDlg() = default;
@@ -132,7 +146,7 @@ void CChannelSubsetDlg::onSaveSubset() {
     WaitCursor wait;  // from before the fields are taken to the end of the run
     takeFields();
     // The run disables and enables the run, Browse and Close buttons itself.
-    runWorker([this] { ChannelSubset(parameters()).run(operationHost()); });
+    runWorker([this] { ChannelSubset(parameters()).run(runEvents()); });
 }
 
 }  // namespace kwx::app

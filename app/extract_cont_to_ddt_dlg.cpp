@@ -1,6 +1,6 @@
 #include "app/extract_cont_to_ddt_dlg.h"
 
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
@@ -17,8 +17,10 @@ namespace {
 enum Control {
     kInputEdit = 1001,
     kDdtOutputEdit = 1004,
+    kStrippedOutputEdit = 1006,
+    kStrippedBrowse = 1008,
     kWriteStrippedCheck = 1041,
-    kStrippedOutputEdit = ExtractContToDdt::kStrippedEdit,
+    kStrippedLabel = 1044,
 };
 
 FileRequest kwxFileRequest() {
@@ -45,6 +47,13 @@ CExtractContToDDTDlg::CExtractContToDDTDlg(DialogContext& context, QWidget* pare
 
     showFields();
     refreshStrippedControls();
+
+    // The stripped output's controls are off while a run writes; the cursor waits throughout.
+    runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
+                              [this](RunPoint point) {
+        if (point == RunPoint::CopyingBegins) enableStrippedControls(false);
+        if (point == RunPoint::CopyingEnds) enableStrippedControls(writeStripped_ != 0);
+    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CExtractContToDDTDlg::~CExtractContToDDTDlg() = default;
@@ -56,10 +65,16 @@ void CExtractContToDDTDlg::exchangeFields(FieldExchange& fx) {
     fx.text(kStrippedOutputEdit, strippedOutputPath_);
 }
 
-// Only called while no extraction runs; a run switches the controls itself.
+// The label, edit and "Browse..." of the stripped output are enabled exactly
+// when the check box is set and no run is going on.
+void CExtractContToDDTDlg::enableStrippedControls(bool enabled) {
+    runEvents().setControlsEnabled({kStrippedLabel, kStrippedOutputEdit, kStrippedBrowse}, enabled);
+}
+
+// Only called while no extraction runs.
 void CExtractContToDDTDlg::refreshStrippedControls() {
     takeFields();
-    ExtractContToDdt::refreshStrippedControls(operationHost(), writeStripped_ != 0, false);
+    enableStrippedControls(writeStripped_ != 0);
 }
 
 // None of the choosers starts from or moves the data path.
@@ -101,7 +116,7 @@ void CExtractContToDDTDlg::onExtract() {
     takeFields();
     // The run shows the wait cursor and disables the stripped-output controls
     // while it goes on; it leaves every other control as it is.
-    runWorker([this] { ExtractContToDdt(parameters()).run(operationHost()); });
+    runWorker([this] { ExtractContToDdt(parameters()).run(runEvents()); });
 }
 
 }  // namespace kwx::app

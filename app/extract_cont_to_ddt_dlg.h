@@ -32,6 +32,7 @@ protected:
 
 private:
     void refreshStrippedControls();
+    void enableStrippedControls(bool enabled);
     void onBrowseInput();
     void onBrowseDdtOutput();
     void onBrowseStrippedOutput();

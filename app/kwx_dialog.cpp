@@ -1,6 +1,6 @@
 #include "app/kwx_dialog.h"
 
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/help_launcher.h"
 #include "app/message_sink.h"
@@ -45,8 +45,8 @@ void KwxDialog::setControlVisible(int id, bool visible) {
     if (QWidget* widget = control(id)) widget->setVisible(visible);
 }
 
-DialogOperationHost& KwxDialog::operationHost() {
-    if (!host_) host_ = std::make_unique<DialogOperationHost>(*this, context_.messages);
+DialogRunEvents& KwxDialog::runEvents() {
+    if (!host_) host_ = std::make_unique<DialogRunEvents>(*this, context_.messages);
     return *host_;
 }
 

@@ -5,7 +5,7 @@
 //    "progress1007", "label1039", "list1009"), and control(1001) finds it;
 //  - field exchange: exchangeFields() lists the fields once, takeFields() and
 //    showFields() move them (field_exchange.h);
-//  - an operation host for its worker (dialog_operation_host.h);
+//  - an operation host for its worker (dialog_run_events.h);
 //  - F1 help, and no closing while a worker runs.
 
 #include "app/dialog_context.h"
@@ -21,7 +21,7 @@ class QCloseEvent;
 
 namespace kwx::app {
 
-class DialogOperationHost;
+class DialogRunEvents;
 class FieldExchange;
 
 class KwxDialog : public QDialog {
@@ -42,8 +42,8 @@ public:
     void setControlEnabled(int id, bool enabled);
     void setControlVisible(int id, bool visible);
 
-    // The host a worker of this dialog runs with (progress bar 1007).
-    DialogOperationHost& operationHost();
+    // What the runs of this dialog report to (progress bar 1007).
+    DialogRunEvents& runEvents();
 
     // True while runWorker() runs.
     bool workerRunning() const { return workerRunning_; }
@@ -73,7 +73,7 @@ private:
     DialogContext& context_;
     mutable QHash<int, QWidget*> controls_;
     mutable bool controlsIndexed_ = false;
-    std::unique_ptr<DialogOperationHost> host_;
+    std::unique_ptr<DialogRunEvents> host_;
     bool workerRunning_ = false;
 };
 

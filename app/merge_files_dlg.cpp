@@ -1,7 +1,7 @@
 #include "app/merge_files_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
@@ -18,7 +18,11 @@ namespace kwx::app {
 namespace {
 
 enum Control {
+    kCloseButton = 1,
     kOutputEdit = 1004,
+    kOutputBrowse = 1005,
+    kSelectFilesButton = 1008,
+    kMergeButton = 1010,
     kSortCheck = 1011,
     kGapEdit = 1012,
     kMarkerCheck = 1013,
@@ -49,6 +53,21 @@ CMergeFilesDlg::CMergeFilesDlg(DialogContext& context, QWidget* parent)
 
     ui_->list1009->addItem(listLine(instructionLine()));
     showFields();
+
+    // Everything that could change the run is off while it copies, under the wait cursor.
+    const auto enableRunControls = [this](bool enabled) {
+        runEvents().setControlsEnabled({kMergeButton, kCloseButton, kSelectFilesButton, kOutputBrowse,
+                                        kSortCheck, kGapEdit, kMarkerCheck},
+                                       enabled);
+    };
+    runEvents().setReactions({{}, [this, enableRunControls](RunPoint point) {
+        if (point == RunPoint::CopyingBegins) {
+            runEvents().setWaitCursor(true);
+            enableRunControls(false);
+        } else if (point == RunPoint::CopyingEnds) {
+            enableRunControls(true);
+        }
+    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CMergeFilesDlg::~CMergeFilesDlg() = default;
@@ -118,7 +137,7 @@ void CMergeFilesDlg::onMergeNow() {
     takeFields();
     // The run shows the wait cursor and disables the seven controls itself,
     // once every input has been opened for its size.
-    runWorker([this] { MergeFiles(parameters()).run(operationHost()); });
+    runWorker([this] { MergeFiles(parameters()).run(runEvents()); });
 }
 
 }  // namespace kwx::app

@@ -1,7 +1,7 @@
 #include "app/save_subset_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
@@ -28,6 +28,7 @@ enum Control {
     kTimeRangeRadio = 1019,
     kSplitCheck = 1020,
     kShiftCheck = 1042,
+    kCloseButton = 2,
 };
 
 FileRequest kwxFileRequest() {
@@ -49,6 +50,15 @@ CSaveSubsetDlg::CSaveSubsetDlg(DialogContext& context, QWidget* parent)
     showFields();
     takeFields();
     applyEnablingRule();
+
+    // The run buttons are off while a run copies; the handler shows the wait cursor.
+    runEvents().setReactions({{}, [this](RunPoint point) {
+        if (point == RunPoint::CopyingBegins) {
+            runEvents().setControlsEnabled({kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
+        } else if (point == RunPoint::CopyingEnds) {
+            runEvents().setControlsEnabled({kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
+        }
+    }, {}});
 }
 
 CSaveSubsetDlg::~CSaveSubsetDlg() = default;
@@ -65,7 +75,7 @@ void CSaveSubsetDlg::exchangeFields(FieldExchange& fx) {
 }
 
 void CSaveSubsetDlg::applyEnablingRule() {
-    const bool timeRange = mode_ == SaveSubsetParams::TimeRangeMode;
+    const bool timeRange = mode_ == 1;
     setControlEnabled(kRangeStartEdit, timeRange);
     setControlEnabled(kRangeEndEdit, timeRange);
     setControlEnabled(kShiftCheck, timeRange);
@@ -101,20 +111,17 @@ SaveSubsetParams CSaveSubsetDlg::parameters() const {
     params.sourcePath = nativePath(sourcePath_);
     params.destinationPath = nativePath(destinationPath_);
     params.sizeLimitMb = sizeLimitMb_;
-    params.mode = mode_;
+    params.mode = mode_ == 1 ? SubsetMode::TimeRange : SubsetMode::FirstMegabytes;
     params.rangeStartSeconds = rangeStartSeconds_;
     params.rangeEndSeconds = rangeEndSeconds_;
-    params.splitFlag = splitFlag_;
-    params.shiftFlag = shiftFlag_;
-    params.quiet = false;
+    params.shiftTimestamps = shiftFlag_ != 0;
     return params;
 }
 
 void CSaveSubsetDlg::onSaveSubset() {
     WaitCursor wait;
     takeFields();
-    // The run disables and enables the run, Browse and Close buttons itself.
-    runWorker([this] { SaveSubset(parameters()).run(operationHost()); });
+    runWorker([this] { SaveSubset(parameters()).run(runEvents()); });
 }
 
 }  // namespace kwx::app

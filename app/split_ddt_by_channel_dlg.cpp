@@ -1,13 +1,13 @@
 #include "app/split_ddt_by_channel_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
 #include "app/native_path.h"
 #include "operations/ddt_output_names.h"
-#include "operations/ddt_split_controls.h"
+#include "app/ddt_split_buttons.h"
 #include "operations/split_ddt_by_channel.h"
 #include "ui_split_ddt_by_channel_dlg.h"
 
@@ -32,7 +32,8 @@ CSplitDDTByChannelDlg::CSplitDDTByChannelDlg(DialogContext& context, QWidget* pa
     connect(ui_->button1, &QPushButton::clicked, this, &CSplitDDTByChannelDlg::reject);
 
     showFields();
-    ddt_split_controls::showIdle(operationHost());  // Cancel only ever enabled by a run
+    runEvents().setReactions(ddt_split_buttons::splitReactions(runEvents()));
+    ddt_split_buttons::showIdle(runEvents());  // Cancel only ever enabled by a run
 }
 
 CSplitDDTByChannelDlg::~CSplitDDTByChannelDlg() = default;
@@ -65,10 +66,10 @@ void CSplitDDTByChannelDlg::onCreate() {
     showFields();
     // A Cancel click left from an earlier run must not stop this one. The run
     // shows the wait cursor and switches the run, Browse, Close and Cancel buttons.
-    operationHost().clearCancel();
-    runWorker([&] { SplitDdtByChannel(params).run(operationHost()); });
+    runEvents().clearCancel();
+    runWorker([&] { SplitDdtByChannel(params).run(runEvents()); });
 }
 
-void CSplitDDTByChannelDlg::onCancel() { operationHost().requestCancel(); }
+void CSplitDDTByChannelDlg::onCancel() { runEvents().requestCancel(); }
 
 }  // namespace kwx::app

@@ -1,11 +1,11 @@
 #include "app/split_ddt_by_time_dlg.h"
 
 #include "app/data_path.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
 #include "app/native_path.h"
-#include "operations/ddt_split_controls.h"
+#include "app/ddt_split_buttons.h"
 #include "operations/split_ddt_by_time.h"
 #include "ui_split_ddt_by_time_dlg.h"
 
@@ -29,7 +29,7 @@ bool holdsPath(int controlId) {
 CSplitDDTByTimeDlg::CSplitDDTByTimeDlg(DialogContext& context, QWidget* parent)
     : KwxDialog(context, parent),
       ui_(std::make_unique<Ui::SplitDdtByTimeDlg>()),
-      figures_(operationHost()) {
+      figures_(runEvents()) {
     ui_->setupUi(this);
     connect(ui_->button1002, &QPushButton::clicked, this, &CSplitDDTByTimeDlg::onBrowse);
     connect(ui_->button1045, &QPushButton::clicked, this, &CSplitDDTByTimeDlg::onReset);
@@ -50,7 +50,8 @@ CSplitDDTByTimeDlg::CSplitDDTByTimeDlg(DialogContext& context, QWidget* parent)
         }
     }
     showFigures();
-    ddt_split_controls::showIdle(operationHost());  // Cancel only ever enabled by a run
+    runEvents().setReactions(ddt_split_buttons::splitReactions(runEvents()));
+    ddt_split_buttons::showIdle(runEvents());  // Cancel only ever enabled by a run
 }
 
 CSplitDDTByTimeDlg::~CSplitDDTByTimeDlg() = default;
@@ -106,14 +107,14 @@ void CSplitDDTByTimeDlg::onCreate() {
     // shows the wait cursor and switches the run, Browse, Close and Cancel
     // buttons; Reset and the seconds stay out of reach too, since the run lets
     // events through for Cancel.
-    operationHost().clearCancel();
+    runEvents().clearCancel();
     setControlEnabled(kResetButton, false);
     setControlEnabled(Figures::kSecondsText, false);
-    runWorker([&] { SplitDdtByTime(*params).run(operationHost()); });
+    runWorker([&] { SplitDdtByTime(*params).run(runEvents()); });
     setControlEnabled(kResetButton, true);
     setControlEnabled(Figures::kSecondsText, true);
 }
 
-void CSplitDDTByTimeDlg::onCancel() { operationHost().requestCancel(); }
+void CSplitDDTByTimeDlg::onCancel() { runEvents().requestCancel(); }
 
 }  // namespace kwx::app

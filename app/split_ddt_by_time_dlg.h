@@ -7,7 +7,7 @@
 // it the texts the user edits and shows the texts it returns.
 
 #include "app/kwx_dialog.h"
-#include "operations/split_by_time_figures.h"
+#include "app/model/split_by_time_figures.h"
 
 #include <QString>
 

@@ -28,24 +28,24 @@ CliHost::~CliHost() {
     std::signal(SIGINT, SIG_DFL);
 }
 
-void CliHost::showMessage(const std::string& text) {
+void CliHost::message(const std::string& text) {
     clearBar();
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     ++messageCount_;
 }
 
-void CliHost::setProgressRange(int low, int high) {
+void CliHost::progressRange(int low, int high) {
     low_ = low;
     high_ = high;
 }
 
-void CliHost::setProgressPosition(int position) {
+void CliHost::progress(int position) {
     position_ = position;
     drawBar();
 }
 
-void CliHost::setStatusText(const std::string& text) {
+void CliHost::status(const std::string& text) {
     status_ = text;
     drawBar();
 }

@@ -3,24 +3,21 @@
 // as the dialogs would show them, a progress bar is drawn only on a terminal,
 // and Ctrl-C asks the running operation to stop.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <string>
 
 namespace kwx::cli {
 
-class CliHost : public OperationHost {
+class CliHost : public RunEvents {
 public:
     CliHost();
     ~CliHost() override;
 
-    void showMessage(const std::string& text) override;
-    void setProgressRange(int low, int high) override;
-    void setProgressPosition(int position) override;
-    void setControlsEnabled(std::initializer_list<int>, bool) override {}
-    void setStatusText(const std::string& text) override;
-    void setWaitCursor(bool) override {}
-    void dispatchPendingEvent() override {}
+    void message(const std::string& text) override;
+    void progressRange(int low, int high) override;
+    void progress(int position) override;
+    void status(const std::string& text) override;
     bool cancelRequested() override;
 
     int messageCount() const { return messageCount_; }

@@ -6,7 +6,9 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "operations/ddt_output_names.h"
-#include "operations/split_by_time_figures.h"
+#include "operations/split_time_seconds.h"
+
+#include <optional>
 #include "operations/split_ddt_by_time.h"
 
 #include <cmath>
@@ -32,12 +34,12 @@ std::optional<float> secondsForRun(const std::string& inputPath, double entered,
         read.message = error.what();
     }
     if (!read.ok()) {
-        host.showMessage(read.message);
+        host.message(read.message);
         return std::nullopt;
     }
     const float total = totalLengthField(read.header, read.length);
     if (entered > static_cast<double>(total)) {
-        host.showMessage(kGreaterThanTotal);
+        host.message(kGreaterThanTotal);
         return total > 0 ? std::nextafter(total, std::numeric_limits<float>::infinity()) : total;
     }
     return toFloatField(entered);

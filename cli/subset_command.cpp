@@ -23,7 +23,7 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
                                    "End of the time range in seconds (time-range mode)");
     auto* from = command->add_option("--from", params->rangeStartSeconds,
                                      "Start of the time range in seconds (default 0)");
-    auto* zero = command->add_flag("--zero-timestamps", params->shiftFlag,
+    auto* zero = command->add_flag("--zero-timestamps", params->shiftTimestamps,
                                    "Subtract the range start from every written timestamp");
     firstMb->excludes(to)->excludes(from)->excludes(zero);
     from->needs(to);
@@ -33,8 +33,7 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
         if (firstMb->count() == 0 && to->count() == 0) {
             throw CLI::RequiredError("--first-mb or --to");
         }
-        params->mode = firstMb->count() > 0 ? SaveSubsetParams::SizeMode
-                                            : SaveSubsetParams::TimeRangeMode;
+        params->mode = firstMb->count() > 0 ? SubsetMode::FirstMegabytes : SubsetMode::TimeRange;
         action = [params] {
             CliHost host;
             return exitStatus(SaveSubset(*params).run(host));

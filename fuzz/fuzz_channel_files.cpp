@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string base = fuzz::scratchPath("files-out.kwx");
     fuzz::writeBytes(p.inputPath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     const RunResult result = ChannelFiles(p).run(host);
 
     fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.outputPath = fuzz::scratchPath("channels-out.kwx");
     fuzz::writeBytes(p.inputPath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     const RunResult result = ChannelSubset(p).run(host);
 
     fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");

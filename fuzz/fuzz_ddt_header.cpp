@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "formats/file_reader.h"
 #include "operations/ddt_info.h"
-#include "operations/split_by_time_figures.h"
+#include "app/model/split_by_time_figures.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(readDdtInfo(path, info).empty(), "the survey reads any file that opens");
     fuzz::require(info.headerUsable == read.ok(), "the survey agrees with the reader");
 
-    SilentHost host;
-    SplitByTimeFigures figures(host);
+    RunEvents ignored;
+    SplitByTimeFigures figures(ignored);
     figures.browsed(path);
     figures.secondsTextChanged(secondsText);
     const auto run = figures.prepareRun();

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.strippedOutputPath = fuzz::scratchPath("extract-stripped.kwx");
     fuzz::writeBytes(p.inputPath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     ExtractContToDdt extraction(p);
     extraction.run(host);
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (firstAgain) p.inputPaths.push_back(a);
     p.outputPath = fuzz::scratchPath("merge-out.kwx");
 
-    SilentHost host;
+    RunEvents host;
     const RunResult result = MergeFiles(p).run(host);
 
     fuzz::require(fuzz::sameBytes(a, data, firstSize), "the first input is unchanged");

@@ -10,16 +10,16 @@ using namespace kwx;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ParamReader params(data, size);
     SaveSubsetParams p;
-    p.mode = params.byte() & 1;
+    p.mode = (params.byte() & 1) ? SubsetMode::TimeRange : SubsetMode::FirstMegabytes;
     p.sizeLimitMb = params.byte() % 3;
     p.rangeStartSeconds = params.smallDouble(50);
     p.rangeEndSeconds = params.smallDouble(50);
-    p.shiftFlag = params.byte() & 1;
+    p.shiftTimestamps = (params.byte() & 1) != 0;
     p.sourcePath = fuzz::scratchPath("subset-in.kwx");
     p.destinationPath = fuzz::scratchPath("subset-out.kwx");
     fuzz::writeBytes(p.sourcePath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     SaveSubset(p).run(host);
 
     fuzz::require(fuzz::sameBytes(p.sourcePath, data, size), "the source is unchanged");

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.baseOutputName = fuzz::scratchPath("bychannel-out");
     fuzz::writeBytes(p.inputPath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     const RunResult result = SplitDdtByChannel(p).run(host);
 
     fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::writeBytes(p.inputPath, data, size);
 
-    SilentHost host;
+    RunEvents host;
     SplitDdtByTime split(p);
     const RunResult result = split.run(host);
 

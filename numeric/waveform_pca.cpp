@@ -4,7 +4,7 @@
 #include "formats/file_writer.h"
 #include "formats/text_format.h"
 #include "numeric/eigen_sort.h"
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +83,7 @@ PcaVectorTable principalVectors(OneBasedMatrix scatter, const JacobiNotice& noti
 }
 
 void computeChannelPca(const ChannelPcaJob& job, FileWriter& channelFile,
-                       std::vector<uint8_t>& readBuffer, OperationHost& host) {
+                       std::vector<uint8_t>& readBuffer, RunEvents& host) {
     const int32_t p = job.pointsPerWaveform;
     const int32_t n = job.waveformCount;
     if (n <= 1 || p < 1 || p > kMaxPcaPoints) return;
@@ -92,8 +92,8 @@ void computeChannelPca(const ChannelPcaJob& job, FileWriter& channelFile,
     const size_t chunkRecords = std::min(pcaRecordsPerChunk(p), readBuffer.size() / recordSize);
     if (chunkRecords == 0) return;
 
-    host.setProgressPosition(0);
-    host.setStatusText(formatText(kPcaStatus, job.channel));
+    host.progress(0);
+    host.status(formatText(kPcaStatus, job.channel));
     const int32_t step = pcaStep(n, job.waveformLimit);
 
     std::array<uint8_t, kChannelFileHeaderSize> headerBytes{};
@@ -108,10 +108,10 @@ void computeChannelPca(const ChannelPcaJob& job, FileWriter& channelFile,
             std::min<int64_t>(remaining, static_cast<int64_t>(chunkRecords)));
         const size_t bytes = records * recordSize;
         if (channelFile.readAt(offset, readBuffer.data(), bytes) < bytes) {
-            host.showMessage(kPcaReadError);
+            host.message(kPcaReadError);
             return;
         }
-        host.dispatchPendingEvent();
+        host.dispatchPending();
         offset += bytes;
         remaining -= static_cast<int64_t>(records);
         for (size_t r = 0; r < records; ++r) {
@@ -126,7 +126,7 @@ void computeChannelPca(const ChannelPcaJob& job, FileWriter& channelFile,
     const PcaVectorTable vectors = principalVectors(
         scatter.scatterMatrix(),
         [&host](const std::string& text, const std::string& caption) {
-            host.showNotice(text, caption);
+            host.notice(text, caption);
         });
     // Slots beyond P keep what the header held (zeros as written).
     for (int k = 0; k < kPcaVectorCount && k < p; ++k) {

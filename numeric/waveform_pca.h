@@ -14,7 +14,7 @@
 namespace kwx {
 
 class FileWriter;
-class OperationHost;
+class RunEvents;
 
 constexpr size_t kPcaReadBufferBytes = 4194304;
 constexpr int32_t kDefaultPcaWaveformLimit = 10000;
@@ -67,6 +67,6 @@ struct ChannelPcaJob {
 // A short read shows "PCA: Channel file reading error: cannot read data block!"
 // and leaves the header as it was; system failures throw FileError.
 void computeChannelPca(const ChannelPcaJob& job, FileWriter& channelFile,
-                       std::vector<uint8_t>& readBuffer, OperationHost& host);
+                       std::vector<uint8_t>& readBuffer, RunEvents& host);
 
 }  // namespace kwx

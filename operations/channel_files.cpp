@@ -52,7 +52,7 @@ constexpr size_t kListEntriesPerWrite = 512;
 // then the new position is shown.
 class PassProgress {
 public:
-    PassProgress(OperationHost& host, uint64_t length) : host_(host), length_(length) {}
+    PassProgress(RunEvents& host, uint64_t length) : host_(host), length_(length) {}
 
     void after(uint64_t position) {
         if (length_ == 0) return;
@@ -60,13 +60,13 @@ public:
                                                   static_cast<double>(position) /
                                                   static_cast<double>(length_)));
         if (p == last_) return;
-        host_.dispatchPendingEvent();
-        host_.setProgressPosition(p);
+        host_.dispatchPending();
+        host_.progress(p);
         last_ = p;
     }
 
 private:
-    OperationHost& host_;
+    RunEvents& host_;
     uint64_t length_;
     int last_ = 0;
 };
@@ -86,7 +86,7 @@ struct ChannelSlot {
 
 class ChannelFilesRun {
 public:
-    ChannelFilesRun(const ChannelFilesParams& params, OperationHost& host)
+    ChannelFilesRun(const ChannelFilesParams& params, RunEvents& host)
         : params_(params), host_(host) {}
 
     RunResult run();
@@ -111,10 +111,10 @@ private:
     RunResult errorEnding();
     RunResult normalEnding();
     void commonEnding();
-    void showFileError(const FileError& error) { host_.showMessage(error.what()); }
+    void showFileError(const FileError& error) { host_.message(error.what()); }
 
     const ChannelFilesParams& params_;
-    OperationHost& host_;
+    RunEvents& host_;
     HeaderFileNames names_;
 
     FileReader input_;
@@ -136,35 +136,29 @@ private:
 };
 
 RunResult ChannelFilesRun::run() {
-    if (params_.inputPath.empty()) return RunResult::Failed;
     names_ = headerFileNamesFor(params_.inputPath, params_.headerPath);
 
-    host_.setWaitCursor(true);
     if (!openInputAndReadHeader()) {
         input_.close();
-        host_.setWaitCursor(false);
         return RunResult::Failed;
     }
 
-    host_.setProgressRange(0, ChannelFiles::kProgressRange);
-    host_.setProgressPosition(0);
-    host_.setControlsEnabled({ChannelFiles::kCancelButton}, true);
+    host_.progressRange(0, ChannelFiles::kProgressRange);
+    host_.progress(0);
+    host_.reached(RunPoint::CancelPossible);
 
     header_.resetCounts();
     waveformCounts_.fill(0);
     if (!createHeaderFile()) {
         input_.close();
-        host_.setControlsEnabled({ChannelFiles::kCancelButton}, false);
-        host_.setWaitCursor(false);
+        host_.reached(RunPoint::CancelOver);
         return RunResult::Failed;
     }
 
     try {
         writeFileHeader(headerFile_, header_);
         headerBytesWritten_ = kFileHeaderSize;
-        host_.setControlsEnabled({ChannelFiles::kRunButton, ChannelFiles::kInputBrowse,
-                                  ChannelFiles::kHeaderBrowse, ChannelFiles::kCloseButton},
-                                 false);
+        host_.reached(RunPoint::CopyingBegins);
 
         Pass first = Pass::Failed;
         try {
@@ -186,7 +180,7 @@ RunResult ChannelFilesRun::run() {
 
         if (!secondPass()) return errorEnding();
         if (!recordCountsMatch()) {
-            host_.showMessage(kWrongWaveformCount);
+            host_.message(kWrongWaveformCount);
             return errorEnding();
         }
         cancelled_ = cancelled_ || host_.cancelRequested();
@@ -209,18 +203,18 @@ RunResult ChannelFilesRun::run() {
 
 bool ChannelFilesRun::openInputAndReadHeader() {
     if (!input_.open(params_.inputPath)) {
-        host_.showMessage(formatText(kCannotOpenInput, params_.inputPath.c_str()));
+        host_.message(formatText(kCannotOpenInput, params_.inputPath.c_str()));
         return false;
     }
     inputLength_ = input_.length();
     if (outputsClash()) return false;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
-        host_.showMessage(notEnoughSpaceMessage(names_.headerPath));
+        host_.message(notEnoughSpaceMessage(names_.headerPath));
         return false;
     }
     try {
         if (!readFileHeader(input_, header_)) {
-            host_.showMessage(kCannotReadFileHeader);
+            host_.message(kCannotReadFileHeader);
             return false;
         }
     } catch (const FileError& error) {
@@ -230,7 +224,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
     // Records hold PointsPerWaveform samples and a block carries at most 512;
     // anything else cannot give sensible channel files.
     if (header_.PointsPerWaveform < 1 || header_.PointsPerWaveform > kMaxBlockSamples) {
-        host_.showMessage(formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
+        host_.message(formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
         return false;
     }
     return true;
@@ -241,7 +235,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
 // the input, the 128 channel file names against the input and the header file.
 bool ChannelFilesRun::outputsClash() {
     if (const auto clash = OutputGuard({params_.inputPath}).firstClash({names_.headerPath})) {
-        host_.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        host_.message(formatText(kOutputIsInput, clash->output.c_str()));
         return true;
     }
     const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
@@ -249,7 +243,7 @@ bool ChannelFilesRun::outputsClash() {
     const auto clash =
         OutputGuard({params_.inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
     if (!clash) return false;
-    host_.showMessage(clash->other == params_.inputPath
+    host_.message(clash->other == params_.inputPath
                           ? formatText(kOutputIsInput, clash->output.c_str())
                           : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
     return true;
@@ -257,7 +251,7 @@ bool ChannelFilesRun::outputsClash() {
 
 bool ChannelFilesRun::createHeaderFile() {
     if (headerFile_.create(names_.headerPath, OpenMode::CreateWrite)) return true;
-    host_.showMessage(formatText(kCannotOpenHeaderFile, names_.headerPath.c_str()));
+    host_.message(formatText(kCannotOpenHeaderFile, names_.headerPath.c_str()));
     return false;
 }
 
@@ -266,7 +260,7 @@ ChannelFilesRun::Pass ChannelFilesRun::copyChannelHeadersAndFirstPass() {
     // up in the header file's length check.
     dataStart_ = copyChannelHeaderSections(input_, headerFile_, header_);
     headerBytesWritten_ += channelSectionsSize(header_);
-    host_.setStatusText(formatText(kSavingHeaderFile, names_.headerPath.c_str()));
+    host_.status(formatText(kSavingHeaderFile, names_.headerPath.c_str()));
 
     BlockReader reader(input_, dataStart_, inputLength_);
     PassProgress progress(host_, inputLength_);
@@ -275,18 +269,18 @@ ChannelFilesRun::Pass ChannelFilesRun::copyChannelHeadersAndFirstPass() {
         const BlockRead read = reader.next(block);
         if (read == BlockRead::End) return Pass::Ok;
         if (read == BlockRead::BadSize) {
-            host_.showMessage(reader.failureMessage());
+            host_.message(reader.failureMessage());
             return Pass::Failed;
         }
         if (read != BlockRead::Block) {
-            host_.showMessage(kCannotReadBlock);
+            host_.message(kCannotReadBlock);
             return Pass::Failed;
         }
         // Every block read feeds LastTimestamp, whatever its type and even when
         // its channel or unit is refused next.
         largest_.see(block.header.timestamp());
         if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, reader.position())) {
-            host_.showMessage(*message);
+            host_.message(*message);
             return Pass::Failed;
         }
         countBlock(header_, block.header, block.sampleCount);
@@ -313,12 +307,12 @@ bool ChannelFilesRun::finishHeaderFile() {
     header_.LastTimestamp = largest_.lastTimestamp();
     headerFile_.seek(0);
     writeFileHeader(headerFile_, header_);
-    host_.setProgressPosition(0);
+    host_.progress(0);
     const uint64_t length = headerFile_.length();
     headerFile_.close();
     headerFileFinished_ = true;
     if (length != headerBytesWritten_) {
-        host_.showMessage(kHeaderFileTooShort);
+        host_.message(kHeaderFileTooShort);
         return false;
     }
     return true;
@@ -337,7 +331,7 @@ bool ChannelFilesRun::createChannelFiles() {
         slot->expected = count;
         slot->path = channelFileName(names_.baseName, c);
         if (!slot->file.create(slot->path, OpenMode::CreateReadWrite)) {
-            host_.showMessage(formatText(kCannotOpenChannelFile, slot->path.c_str()));
+            host_.message(formatText(kCannotOpenChannelFile, slot->path.c_str()));
             return false;
         }
         slot->listOffset = kChannelFileHeaderSize + static_cast<uint64_t>(count) * recordSize;
@@ -360,7 +354,7 @@ bool ChannelFilesRun::createChannelFiles() {
 
 bool ChannelFilesRun::secondPass() {
     input_.seek(dataStart_);
-    host_.setStatusText(
+    host_.status(
         formatText(kSavingChannels, kFirstChannelFileChannel, kLastChannelFileChannel));
 
     BlockReader reader(input_, dataStart_, inputLength_);
@@ -370,11 +364,11 @@ bool ChannelFilesRun::secondPass() {
         const BlockRead read = reader.next(block);
         if (read == BlockRead::End) break;
         if (read == BlockRead::BadSize) {  // the input changed since the first pass
-            host_.showMessage(reader.failureMessage());
+            host_.message(reader.failureMessage());
             return false;
         }
         if (read != BlockRead::Block) {
-            host_.showMessage(kCannotReadBlock);
+            host_.message(kCannotReadBlock);
             return false;
         }
         const int channel = block.header.Channel;
@@ -483,7 +477,7 @@ void ChannelFilesRun::closeChannelFilesWithoutLists() {
 }
 
 RunResult ChannelFilesRun::errorEnding() {
-    host_.setProgressPosition(0);
+    host_.progress(0);
     input_.close();
     if (!headerFileFinished_) {
         // A failed write left a header that does not match the blocks after it.
@@ -492,29 +486,29 @@ RunResult ChannelFilesRun::errorEnding() {
         std::filesystem::remove(names_.headerPath, ignored);
     }
     closeChannelFilesWithoutLists();
-    host_.setStatusText(kError);
+    host_.status(kError);
     commonEnding();
     return cancelled_ ? RunResult::Cancelled : RunResult::Failed;
 }
 
 RunResult ChannelFilesRun::normalEnding() {
-    host_.setProgressPosition(0);
+    host_.progress(0);
     input_.close();
-    host_.setStatusText(kDone);
+    host_.status(kDone);
     commonEnding();
     return cancelled_ ? RunResult::Cancelled : RunResult::Completed;
 }
 
 void ChannelFilesRun::commonEnding() {
-    host_.setControlsEnabled({ChannelFiles::kRunButton, ChannelFiles::kInputBrowse,
-                              ChannelFiles::kHeaderBrowse, ChannelFiles::kCloseButton},
-                             true);
-    host_.setControlsEnabled({ChannelFiles::kCancelButton}, false);
-    host_.setWaitCursor(false);
+    host_.reached(RunPoint::CopyingEnds);
+    host_.reached(RunPoint::CancelOver);
 }
 
 }  // namespace
 
-RunResult ChannelFiles::run(OperationHost& host) { return ChannelFilesRun(params_, host).run(); }
+RunResult ChannelFiles::run(RunEvents& host) {
+    if (params_.inputPath.empty()) return RunResult::Failed;
+    return reportRun(host, [&] { return ChannelFilesRun(params_, host).run(); });
+}
 
 }  // namespace kwx

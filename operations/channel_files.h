@@ -9,13 +9,13 @@
 // writes the header file; the second writes the waveform records to all
 // channel files at once. Only the second pass can be cancelled: it polls
 // host.cancelRequested() after every block, and both passes call
-// host.dispatchPendingEvent() once, before the new position, whenever the
+// host.dispatchPending() once, before the new position, whenever the
 // progress value (0..1000 per pass) changes; the PCA dispatches once per chunk
 // it reads. A dialog's Cancel button therefore only has to set the flag
 // behind cancelRequested(), which must be clear when run() starts.
 
 #include "numeric/waveform_pca.h"
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,15 +34,9 @@ struct ChannelFilesParams {
 
 class ChannelFiles {
 public:
-    // Control ids of dialog 131. A run enables Cancel once the input's header
-    // is read, disables run, both "Browse..." and Close once the header file
-    // is written, and on every way out after that enables them again and
-    // disables Cancel.
-    static constexpr int kRunButton = 1006;
-    static constexpr int kInputBrowse = 1002;
-    static constexpr int kHeaderBrowse = 1005;
-    static constexpr int kCloseButton = 1;
-    static constexpr int kCancelButton = 1015;
+    // A run reaches CancelPossible once the input's header is read,
+    // CopyingBegins once the header file is written, and on every way out
+    // after that CopyingEnds and CancelOver.
     static constexpr int kProgressRange = 1000;
     // Each of up to 128 channel files open at once writes through a buffer this big.
     static constexpr size_t kChannelFileBufferSize = 64 << 10;
@@ -54,7 +48,7 @@ public:
     // and controls all go through the host. Completed at a normal end;
     // Cancelled when the user stopped the second pass (a message may have
     // said why the files are incomplete); Failed on an error or a refusal.
-    RunResult run(OperationHost& host);
+    RunResult run(RunEvents& host);
 
 private:
     ChannelFilesParams params_;

@@ -12,6 +12,7 @@
 #include "formats/written_blocks_recount.h"
 #include "operations/channel_set.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <filesystem>
 
@@ -72,18 +73,18 @@ private:
     bool endFound_ = false;
 };
 
-ChannelSet buildChannelSet(const ChannelSubsetParams& p, OperationHost& host) {
+ChannelSet buildChannelSet(const ChannelSubsetParams& p, RunEvents& host) {
     if (p.channelMode != ChannelSubsetParams::IndividualChannels) {
         return ChannelSet::range(p.fromChannel, p.toChannel);
     }
     const ParsedChannelList parsed = parseChannelList(p.channelListText);
-    for (int i = 0; i < parsed.badTokens; ++i) host.showMessage(kBadChannelNumber);
+    for (int i = 0; i < parsed.badTokens; ++i) host.message(kBadChannelNumber);
     return ChannelSet::list(parsed.channels);
 }
 
 class ChannelSubsetRun {
 public:
-    ChannelSubsetRun(const ChannelSubsetParams& params, OperationHost& host)
+    ChannelSubsetRun(const ChannelSubsetParams& params, RunEvents& host)
         : p_(params), host_(host), progress_(host, ChannelSubset::kProgressRange) {}
 
     RunResult run();
@@ -92,10 +93,9 @@ private:
     Outcome copyBlocks(uint64_t firstBlock, const ChannelSet& channels, Stretch& stretch);
     bool keeps(const KwxBlockHeader& block, const ChannelSet& channels) const;
     void finish(bool outputWriteFailed);
-    void setControlsEnabled(bool enabled);
 
     const ChannelSubsetParams& p_;
-    OperationHost& host_;
+    RunEvents& host_;
     ProgressReporter progress_;
     FileReader input_;
     FileWriter output_;
@@ -107,42 +107,38 @@ private:
 };
 
 RunResult ChannelSubsetRun::run() {
-    host_.setWaitCursor(true);
     const ChannelSet channels = buildChannelSet(p_, host_);
 
     if (!input_.open(p_.inputPath)) {
-        host_.showMessage(formatText(kCannotOpenInput, p_.inputPath.c_str()));
-        host_.setWaitCursor(false);
+        host_.message(formatText(kCannotOpenInput, p_.inputPath.c_str()));
         return RunResult::Failed;
     }
     // Read-write, so that after a failed write the blocks on disk can be recounted.
     // An output that names the input is refused before it is created.
     if (OutputGuard({p_.inputPath}).inputNamedBy(p_.outputPath) ||
         !output_.create(p_.outputPath, OpenMode::CreateReadWrite)) {
-        host_.showMessage(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
-        host_.setWaitCursor(false);
+        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
         return RunResult::Failed;
     }
 
-    host_.setProgressRange(0, ChannelSubset::kProgressRange);
-    host_.setProgressPosition(0);
+    host_.progressRange(0, ChannelSubset::kProgressRange);
+    host_.progress(0);
     try {
         readFileHeader(input_, header_);  // a short input is read as far as it goes
         header_.resetCounts();
         writeFileHeader(output_, header_);
     } catch (const FileError& error) {
         // Nothing usable was written: no output is better than a broken one.
-        host_.showMessage(error.what());
+        host_.message(error.what());
         input_.close();
         output_.abandon();
         removeFile(p_.outputPath);
-        host_.setProgressPosition(0);
-        host_.setWaitCursor(false);
+        host_.progress(0);
         return RunResult::Failed;
     }
 
     Stretch stretch(p_, header_.TickRate);
-    setControlsEnabled(false);
+    host_.reached(RunPoint::CopyingBegins);
 
     Outcome outcome = Outcome::Failed;
     bool outputWriteFailed = false;
@@ -155,7 +151,7 @@ RunResult ChannelSubsetRun::run() {
         // Every block reaches the disk here, where a failure is still a copying failure.
         output_.flush();
     } catch (const FileError& error) {
-        host_.showMessage(formatText(kFileErrorWhileCopying, p_.inputPath.c_str()));
+        host_.message(formatText(kFileErrorWhileCopying, p_.inputPath.c_str()));
         outputWriteFailed = error.path() == output_.path();
         outcome = Outcome::Failed;
     }
@@ -165,14 +161,13 @@ RunResult ChannelSubsetRun::run() {
         finish(outputWriteFailed);
     } catch (const FileError& error) {
         // The header could not be rewritten, so it would not match the blocks.
-        host_.showMessage(error.what());
+        host_.message(error.what());
         output_.abandon();
         removeFile(p_.outputPath);
         outcome = Outcome::Failed;
     }
-    host_.setProgressPosition(0);
-    setControlsEnabled(true);
-    host_.setWaitCursor(false);
+    host_.progress(0);
+    host_.reached(RunPoint::CopyingEnds);
     switch (outcome) {
         case Outcome::Completed: return RunResult::Completed;
         case Outcome::Cancelled: return RunResult::Cancelled;
@@ -187,7 +182,7 @@ Outcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, const ChannelSet& chan
     while (true) {
         const BlockRead read = reader.next(block_);
         if (read == BlockRead::BadSize) {
-            host_.showMessage(reader.failureMessage());
+            host_.message(reader.failureMessage());
             return Outcome::Failed;
         }
         if (read != BlockRead::Block) break;  // the end, or a block cut short by it
@@ -195,7 +190,7 @@ Outcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, const ChannelSet& chan
         const int64_t t = block_.header.timestamp();
         if (block_.header.Type == kEventBlock) {
             if (auto message = checkEventChannel(block_.header, reader.position())) {
-                host_.showMessage(*message);
+                host_.message(*message);
                 return Outcome::Failed;
             }
             stretch.seeEvent(block_.header.Channel, t);
@@ -207,7 +202,7 @@ Outcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, const ChannelSet& chan
             // largest timestamp alone, so the header matches the blocks written.
             if (auto message =
                     checkBlock(block_.header, UnsortedUnit::RewriteToZero, reader.position())) {
-                host_.showMessage(*message);
+                host_.message(*message);
                 return Outcome::Failed;
             }
             const int64_t shifted = wrappingSubtract(t, stretch.start());
@@ -246,20 +241,11 @@ void ChannelSubsetRun::finish(bool outputWriteFailed) {
     finaliseOutput(output_, header_, largest_);
 }
 
-void ChannelSubsetRun::setControlsEnabled(bool enabled) {
-    if (enabled) {
-        host_.setControlsEnabled({ChannelSubset::kRunButton, ChannelSubset::kCloseButton,
-                                  ChannelSubset::kInputBrowse, ChannelSubset::kOutputBrowse},
-                                 true);
-    } else {
-        host_.setControlsEnabled({ChannelSubset::kRunButton, ChannelSubset::kInputBrowse,
-                                  ChannelSubset::kOutputBrowse, ChannelSubset::kCloseButton},
-                                 false);
-    }
-}
 
 }  // namespace
 
-RunResult ChannelSubset::run(OperationHost& host) { return ChannelSubsetRun(params_, host).run(); }
+RunResult ChannelSubset::run(RunEvents& host) {
+    return reportRun(host, [&] { return ChannelSubsetRun(params_, host).run(); });
+}
 
 }  // namespace kwx

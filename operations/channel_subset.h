@@ -6,7 +6,7 @@
 // the file, at a time, or at the next later event on a channel. Channel headers
 // are copied unchanged; the count tables and LastTimestamp are rebuilt.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -35,11 +35,6 @@ struct ChannelSubsetParams {
 
 class ChannelSubset {
 public:
-    // Control ids of dialog 132 that a run disables and enables again.
-    static constexpr int kRunButton = 1006;
-    static constexpr int kInputBrowse = 1002;
-    static constexpr int kOutputBrowse = 1005;
-    static constexpr int kCloseButton = 1;
     static constexpr int kProgressRange = 50;
 
     // Bounds of the dialog's channel fields. The run itself takes any value.
@@ -60,7 +55,7 @@ public:
     // Failed when a file could not be opened or the run stopped on an error
     // (the output then holds what was written, with a matching header);
     // Cancelled when the host asked to stop (likewise).
-    RunResult run(OperationHost& host);
+    RunResult run(RunEvents& host);
 
 private:
     ChannelSubsetParams params_;

@@ -6,16 +6,16 @@
 namespace kwx {
 
 std::optional<DdtHeader> openDdtInput(FileReader& input, const std::string& path,
-                                      OperationHost& host) {
+                                      RunEvents& host) {
     DdtHeaderRead read;
     try {
         read = readDdtHeader(input, path);
     } catch (const FileError& error) {
-        host.showMessage(error.what());
+        host.message(error.what());
         return std::nullopt;
     }
     if (!read.ok()) {
-        host.showMessage(read.message);
+        host.message(read.message);
         return std::nullopt;
     }
     return read.header;

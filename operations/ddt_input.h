@@ -2,7 +2,7 @@
 // Opening the DDT input of a split: the header read with its messages shown.
 
 #include "formats/ddt_format.h"
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +15,6 @@ class FileReader;
 // message (the three reading messages, the header checks, a system error) and
 // returns nothing.
 std::optional<DdtHeader> openDdtInput(FileReader& input, const std::string& path,
-                                      OperationHost& host);
+                                      RunEvents& host);
 
 }  // namespace kwx

@@ -10,6 +10,7 @@
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <algorithm>
 #include <array>
@@ -147,7 +148,7 @@ struct WalkEnd {
 // other block goes byte for byte to the stripped output (when there is one).
 WalkEnd walkBlocks(FileReader& source, uint64_t firstBlock, uint64_t length,
                    const ContinuousChannels& channels, FileWriter& ddt, FileWriter* stripped,
-                   OperationHost& host, uint64_t& framesWritten) {
+                   RunEvents& host, uint64_t& framesWritten) {
     FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels.count));
     ProgressReporter progress(host, ExtractContToDdt::kProgressRange);
     BlockScanner reader(source, firstBlock, length);
@@ -184,20 +185,17 @@ WalkEnd walkBlocks(FileReader& source, uint64_t firstBlock, uint64_t length,
 
 }  // namespace
 
-void ExtractContToDdt::refreshStrippedControls(OperationHost& host, bool writeStripped,
-                                               bool running) {
-    host.setControlsEnabled({kStrippedLabel, kStrippedEdit, kStrippedBrowse},
-                            strippedControlsEnabled(writeStripped, running));
+RunResult ExtractContToDdt::run(RunEvents& host) {
+    return reportRun(host, [&] { return runSteps(host); });
 }
 
-RunResult ExtractContToDdt::run(OperationHost& host) {
+RunResult ExtractContToDdt::runSteps(RunEvents& host) {
     const ExtractContToDdtParams& p = params_;
     framesWritten_ = 0;
-    const WaitCursorScope waitCursor(host);
 
     FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
     if (!source.open(p.inputPath)) {
-        host.showMessage(formatText(kCannotOpenSource, p.inputPath.c_str()));
+        host.message(formatText(kCannotOpenSource, p.inputPath.c_str()));
         return RunResult::Failed;
     }
     const uint64_t length = source.length();
@@ -205,34 +203,34 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
     std::vector<std::string> outputs{p.ddtOutputPath};
     if (p.writeStripped) outputs.push_back(p.strippedOutputPath);
     if (const auto clash = OutputGuard({p.inputPath}).firstClash(outputs)) {
-        host.showMessage(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
+        host.message(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
                                              : formatText(kOutputsCollide, clash->output.c_str()));
         return RunResult::Failed;
     }
     FileWriter ddt;
     if (!ddt.create(p.ddtOutputPath)) {
-        host.showMessage(formatText(kCannotOpenDdt, p.ddtOutputPath.c_str()));
+        host.message(formatText(kCannotOpenDdt, p.ddtOutputPath.c_str()));
         return RunResult::Failed;
     }
     std::optional<FileWriter> stripped;
     if (p.writeStripped) {
         stripped.emplace();
         if (!stripped->create(p.strippedOutputPath)) {
-            host.showMessage(formatText(kCannotOpenStripped, p.strippedOutputPath.c_str()));
+            host.message(formatText(kCannotOpenStripped, p.strippedOutputPath.c_str()));
             return RunResult::Failed;  // the DDT output stays, empty
         }
     }
     FileWriter* strippedOut = stripped ? &*stripped : nullptr;
 
     running_ = true;
-    host.setProgressRange(0, kProgressRange);
-    host.setProgressPosition(0);
+    host.progressRange(0, kProgressRange);
+    host.progress(0);
 
     RunResult result = RunResult::Completed;
     uint64_t ddtFrameBytes = 0;  // known once the DDT header is written
     bool fileError = false;
     auto stop = [&](const std::string& message) {
-        host.showMessage(message);
+        host.message(message);
         result = RunResult::Failed;
     };
 
@@ -249,7 +247,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
                 strippedHeader.SlowChannelCount = 0;
                 writeFileHeader(*strippedOut, strippedHeader);
             }
-            refreshStrippedControls(host, p.writeStripped, true);
+            host.reached(RunPoint::CopyingBegins);
 
             copyBytes(source, strippedOut,
                       sectionBytes(header.SpikeChannelCount, kChannelHeaderSize) +
@@ -283,7 +281,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         fileError = true;
     }
 
-    host.setProgressPosition(0);
+    host.progress(0);
     source.close();
     ddt.abandon();
     if (strippedOut) strippedOut->abandon();
@@ -299,7 +297,7 @@ RunResult ExtractContToDdt::run(OperationHost& host) {
         }
     }
     running_ = false;
-    refreshStrippedControls(host, p.writeStripped, false);
+    host.reached(RunPoint::CopyingEnds);
     return result;
 }
 

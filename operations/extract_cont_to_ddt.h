@@ -8,7 +8,7 @@
 // every channel has delivered its sample for it, so the DDT file ends with the
 // channel that has the fewest samples.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -24,33 +24,25 @@ struct ExtractContToDdtParams {
 
 class ExtractContToDdt {
 public:
-    // Dialog 135: the label, edit and "Browse..." of the stripped output, which
-    // are enabled exactly when the check box is set and no run is going on.
-    static constexpr int kStrippedLabel = 1044;
-    static constexpr int kStrippedEdit = 1006;
-    static constexpr int kStrippedBrowse = 1008;
     static constexpr int kProgressRange = 50;
     static constexpr int kRingFrames = 80000;
     static constexpr int kMostChannels = 64;
 
-    static bool strippedControlsEnabled(bool writeStripped, bool running) {
-        return writeStripped && !running;
-    }
-    // The refresh: the dialog calls it on opening and when the check box is
-    // clicked; a run calls it when it starts and when it ends.
-    static void refreshStrippedControls(OperationHost& host, bool writeStripped, bool running);
-
     explicit ExtractContToDdt(ExtractContToDdtParams params) : params_(std::move(params)) {}
 
-    // Runs the whole extraction; every problem is shown through the host. A
+    // Runs the whole extraction; every problem is reported as a message. A
     // Ctrl-C of the command line (cancelRequested) stops it between blocks.
-    RunResult run(OperationHost& host);
+    // CopyingBegins once the headers are read and the outputs are being
+    // written, CopyingEnds when the writing is over.
+    RunResult run(RunEvents& host);
 
     bool running() const { return running_; }
     // Sample frames written to the DDT output by the last run.
     uint64_t framesWritten() const { return framesWritten_; }
 
 private:
+    RunResult runSteps(RunEvents& host);
+
     ExtractContToDdtParams params_;
     bool running_ = false;
     uint64_t framesWritten_ = 0;

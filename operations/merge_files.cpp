@@ -10,6 +10,7 @@
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +59,7 @@ enum class Outcome { Continue, Failed, Cancelled };
 // One merge run: the output, the merged header and the running totals.
 class MergeRun {
 public:
-    MergeRun(const MergeFilesParams& params, OperationHost& host)
+    MergeRun(const MergeFilesParams& params, RunEvents& host)
         : p_(params), host_(host), progress_(host, MergeFiles::kProgressRange) {}
 
     RunResult run();
@@ -73,10 +74,9 @@ private:
     Outcome copyBlocks(FileReader& source);
     void writeMarker(int16_t channel, int64_t ticks);
     void finish();
-    void setControlsEnabled(bool enabled);
 
     const MergeFilesParams& p_;
-    OperationHost& host_;
+    RunEvents& host_;
     ProgressReporter progress_;
     FileWriter output_;
     KwxFileHeader merged_;
@@ -89,17 +89,17 @@ private:
 
 bool MergeRun::refused() {
     if (p_.inputPaths.empty()) {
-        host_.showMessage(kNoFilesToMerge);
+        host_.message(kNoFilesToMerge);
         return true;
     }
     if (p_.gapSeconds < 0) {
-        host_.showMessage(formatText(kNegativeGap, p_.gapSeconds));
+        host_.message(formatText(kNegativeGap, p_.gapSeconds));
         return true;
     }
     // The output is created before any input is opened: one that names an
     // input would empty it.
     if (OutputGuard(p_.inputPaths).inputNamedBy(p_.outputPath)) {
-        host_.showMessage(formatText(kOutputIsInput, p_.outputPath.c_str()));
+        host_.message(formatText(kOutputIsInput, p_.outputPath.c_str()));
         return true;
     }
     return false;
@@ -110,7 +110,7 @@ bool MergeRun::sizingPass() {
     for (const auto& path : p_.inputPaths) {
         FileReader source(0);
         if (!source.open(path)) {
-            host_.showMessage(formatText(kCannotOpenInput, path.c_str()));
+            host_.message(formatText(kCannotOpenInput, path.c_str()));
             return false;
         }
         totalSize_ += source.length();
@@ -121,7 +121,7 @@ bool MergeRun::sizingPass() {
 RunResult MergeRun::run() {
     if (refused()) return RunResult::Failed;
     if (!output_.create(p_.outputPath)) {
-        host_.showMessage(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
+        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
         return RunResult::Failed;
     }
     if (!sizingPass()) {
@@ -129,10 +129,9 @@ RunResult MergeRun::run() {
         return RunResult::Failed;
     }
 
-    host_.setWaitCursor(true);
-    host_.setProgressRange(0, MergeFiles::kProgressRange);
-    host_.setProgressPosition(0);
-    setControlsEnabled(false);
+    host_.reached(RunPoint::CopyingBegins);
+    host_.progressRange(0, MergeFiles::kProgressRange);
+    host_.progress(0);
 
     Outcome outcome = Outcome::Continue;
     try {
@@ -142,7 +141,7 @@ RunResult MergeRun::run() {
         if (outcome == Outcome::Continue) finish();
     } catch (const FileError& error) {
         // The system failed a read or write: the message names the file.
-        host_.showMessage(error.what());
+        host_.message(error.what());
         outcome = Outcome::Failed;
     }
     if (outcome != Outcome::Continue) {
@@ -151,9 +150,8 @@ RunResult MergeRun::run() {
         std::filesystem::remove(p_.outputPath, ignored);
     }
 
-    host_.setProgressPosition(0);
-    setControlsEnabled(true);
-    host_.setWaitCursor(false);
+    host_.progress(0);
+    host_.reached(RunPoint::CopyingEnds);
     switch (outcome) {
         case Outcome::Continue: return RunResult::Completed;
         case Outcome::Cancelled: return RunResult::Cancelled;
@@ -166,7 +164,7 @@ Outcome MergeRun::mergeFile(size_t index) {
     const std::string& path = p_.inputPaths[index];
     FileReader source;
     if (!source.open(path)) {
-        host_.showMessage(formatText(kCannotOpenInput, path.c_str()));
+        host_.message(formatText(kCannotOpenInput, path.c_str()));
         return Outcome::Failed;
     }
     KwxFileHeader header;
@@ -174,7 +172,7 @@ Outcome MergeRun::mergeFile(size_t index) {
     // counts them: a file cut short inside them would leave the blocks out of
     // place. Any file that ends there has lost its data anyway.
     if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
-        host_.showMessage(formatText(kHeadersCutShort, path.c_str()));
+        host_.message(formatText(kHeadersCutShort, path.c_str()));
         return Outcome::Failed;
     }
     if (index == 0) {
@@ -236,15 +234,15 @@ void MergeRun::copyFirstFileHeaders(FileReader& source, const KwxFileHeader& hea
 Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
                                        const std::string& path) {
     if (header.TickRate != merged_.TickRate) {
-        host_.showMessage(formatText(kDifferentTickRate, path.c_str()));
+        host_.message(formatText(kDifferentTickRate, path.c_str()));
         return Outcome::Failed;
     }
     if (header.SpikeChannelCount != merged_.SpikeChannelCount) {
-        host_.showMessage(formatText(kDifferentSpikeChannels, path.c_str()));
+        host_.message(formatText(kDifferentSpikeChannels, path.c_str()));
         return Outcome::Failed;
     }
     if (header.SlowChannelCount != merged_.SlowChannelCount) {
-        host_.showMessage(formatText(kDifferentSlowChannels, path.c_str()));
+        host_.message(formatText(kDifferentSlowChannels, path.c_str()));
     }
     source.seek(header.dataOffset());
     return Outcome::Continue;
@@ -255,7 +253,7 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
     while (true) {
         const BlockRead read = reader.next(block_);
         if (read == BlockRead::BadSize) {
-            host_.showMessage(reader.failureMessage());
+            host_.message(reader.failureMessage());
             return Outcome::Failed;
         }
         if (read != BlockRead::Block) break;  // the end, or a block cut short by it
@@ -265,7 +263,7 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
         largest_.see(t);  // every written block counts, whatever its type
         // The merge refuses unsorted spikes (unit -1) instead of rewriting them.
         if (auto message = checkBlock(block_.header, UnsortedUnit::Refuse, reader.position())) {
-            host_.showMessage(*message);
+            host_.message(*message);
             return Outcome::Failed;
         }
         countBlock(merged_, block_.header, block_.sampleCount);
@@ -309,16 +307,11 @@ void MergeRun::finish() {
     finaliseOutput(output_, merged_, largest_);
 }
 
-void MergeRun::setControlsEnabled(bool enabled) {
-    host_.setControlsEnabled(
-        {MergeFiles::kMergeButton, MergeFiles::kCloseButton, MergeFiles::kSelectFilesButton,
-         MergeFiles::kOutputBrowse, MergeFiles::kSortCheckBox, MergeFiles::kGapEdit,
-         MergeFiles::kMarkerCheckBox},
-        enabled);
-}
 
 }  // namespace
 
-RunResult MergeFiles::run(OperationHost& host) { return MergeRun(params_, host).run(); }
+RunResult MergeFiles::run(RunEvents& host) {
+    return reportRun(host, [&] { return MergeRun(params_, host).run(); });
+}
 
 }  // namespace kwx

@@ -8,7 +8,7 @@
 // the count tables and LastTimestamp rebuilt from what was written. A run that
 // ends on an error deletes its output: nothing of a failed merge stays on disk.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -25,14 +25,6 @@ struct MergeFilesParams {
 
 class MergeFiles {
 public:
-    // Control ids of dialog 130 that a run disables and enables again.
-    static constexpr int kMergeButton = 1010;
-    static constexpr int kCloseButton = 1;
-    static constexpr int kSelectFilesButton = 1008;
-    static constexpr int kOutputBrowse = 1005;
-    static constexpr int kSortCheckBox = 1011;
-    static constexpr int kGapEdit = 1012;
-    static constexpr int kMarkerCheckBox = 1013;
     static constexpr int kProgressRange = 1000;
 
     static constexpr int16_t kFileStartChannel = 200;
@@ -43,7 +35,7 @@ public:
     // Shows the wait cursor, the progress and every message through the host.
     // Completed at a normal end (a warning may have been shown); Failed when the
     // run was refused or ended on an error; Cancelled when the host asked to stop.
-    RunResult run(OperationHost& host);
+    RunResult run(RunEvents& host);
 
 private:
     MergeFilesParams params_;

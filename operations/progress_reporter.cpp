@@ -1,4 +1,4 @@
-#include "operation_host.h"
+#include "operations/progress_reporter.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ bool ProgressReporter::evaluate(double done, double total) {
     skipValue_ = position;
     if (position == last_) return false;
     last_ = position;
-    host_.setProgressPosition(position);
+    events_.progress(position);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "formats/tick_arithmetic.h"
 #include "formats/written_blocks_recount.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <filesystem>
 
@@ -24,31 +25,33 @@ constexpr double kBytesPerMb = 1048576.0;
 
 }  // namespace
 
-RunResult SaveSubset::run(OperationHost& outerHost) {
-    MessagesOnlyHost quietHost(outerHost);
-    OperationHost& host = params_.quiet ? quietHost : outerHost;
+RunResult SaveSubset::run(RunEvents& host) {
+    return reportRun(host, [&] { return runSteps(host); });
+}
+
+RunResult SaveSubset::runSteps(RunEvents& host) {
     const SaveSubsetParams& p = params_;
 
     FileReader source;
     if (!source.open(p.sourcePath)) {
-        host.showMessage(formatText(kCannotOpenSource, p.sourcePath.c_str()));
+        host.message(formatText(kCannotOpenSource, p.sourcePath.c_str()));
         return RunResult::Failed;
     }
     const uint64_t sourceLength = source.length();
     // Refused before anything is created, however the destination spells the source.
     if (OutputGuard({p.sourcePath}).inputNamedBy(p.destinationPath)) {
-        host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
+        host.message(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
         return RunResult::Failed;
     }
     FileWriter destination;
     // Read-write, so that after a failed write the blocks on disk can be recounted.
     if (!destination.create(p.destinationPath, OpenMode::CreateReadWrite)) {
-        host.showMessage(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
+        host.message(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
         return RunResult::Failed;
     }
 
-    host.setProgressRange(0, kProgressRange);
-    host.setProgressPosition(0);
+    host.progressRange(0, kProgressRange);
+    host.progress(0);
 
     // A destination whose header cannot be made to match its blocks is not kept.
     const auto discardDestination = [&] {
@@ -63,23 +66,23 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         header.resetCounts();
         writeFileHeader(destination, header);
     } catch (const FileError& error) {
-        host.showMessage(error.what());
+        host.message(error.what());
         discardDestination();
         return RunResult::Failed;
     }
 
-    const bool timeRange = p.mode == SaveSubsetParams::TimeRangeMode;
+    const bool timeRange = p.mode == SubsetMode::TimeRange;
     int64_t rangeStart = 0;
     int64_t rangeEnd = 0;
     int64_t shift = 0;
     if (timeRange) {
         rangeStart = secondsToTicks(header.TickRate, p.rangeStartSeconds);
         rangeEnd = secondsToTicks(header.TickRate, p.rangeEndSeconds);
-        if (p.shiftFlag) shift = rangeStart;
+        if (p.shiftTimestamps) shift = rangeStart;
     }
     const int64_t stopAfter = saturatingAdd(rangeEnd, kStopMarginTicks);
 
-    host.setControlsEnabled({kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
+    host.reached(RunPoint::CopyingBegins);
 
     RunResult result = RunResult::Completed;
     bool destinationWriteFailed = false;
@@ -93,7 +96,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         while (true) {
             const BlockRead read = reader.next(block);
             if (read == BlockRead::BadSize) {
-                host.showMessage(reader.failureMessage());
+                host.message(reader.failureMessage());
                 result = RunResult::Failed;
                 break;
             }
@@ -110,7 +113,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
 
             if (auto message = checkBlock(block.header, UnsortedUnit::RewriteToZero,
                                           reader.position())) {
-                host.showMessage(*message);
+                host.message(*message);
                 result = RunResult::Failed;
                 break;
             }
@@ -132,7 +135,7 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         // Every block reaches the disk here, where a failure is still a copying failure.
         destination.flush();
     } catch (const FileError& error) {
-        host.showMessage(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
+        host.message(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
         destinationWriteFailed = error.path() == destination.path();
         result = RunResult::Failed;
     }
@@ -150,11 +153,11 @@ RunResult SaveSubset::run(OperationHost& outerHost) {
         if (destination.isOpen()) finaliseOutput(destination, header, largest);
     } catch (const FileError& error) {
         discardDestination();
-        host.showMessage(error.what());
+        host.message(error.what());
         result = RunResult::Failed;
     }
-    host.setProgressPosition(0);
-    host.setControlsEnabled({kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
+    host.progress(0);
+    host.reached(RunPoint::CopyingEnds);
     return result;
 }
 

@@ -8,9 +8,10 @@
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_input.h"
-#include "operations/ddt_split_controls.h"
+#include "operations/run_events.h"
 #include "operations/free_space.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,41 +94,43 @@ void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels
 
 }  // namespace
 
-RunResult SplitDdtByChannel::run(OperationHost& host) {
-    using namespace ddt_split_controls;
+RunResult SplitDdtByChannel::run(RunEvents& host) {
     const SplitDdtByChannelParams& p = params_;
     if (p.inputPath.empty()) return RunResult::Completed;
     base_ = baseNameForRun(p.inputPath, p.baseOutputName);
     const double freeSpace = freeSpaceForOutput(base_);
+    return reportRun(host, [&] { return split(host, freeSpace); });
+}
 
-    const WaitCursorScope waitCursor(host);
+RunResult SplitDdtByChannel::split(RunEvents& host, double freeSpace) {
+    const SplitDdtByChannelParams& p = params_;
 
     FileReader input;
     const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
     if (!opened) return RunResult::Failed;
     const DdtHeader& header = *opened;
     if (header.ChannelCount > kMostChannelFiles) {
-        host.showMessage(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
+        host.message(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
         return RunResult::Failed;
     }
     // Every output name is checked before the first one is created.
     const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header.ChannelCount};
     if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(names)) {
-        host.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        host.message(formatText(kOutputIsInput, clash->output.c_str()));
         return RunResult::Failed;
     }
 
-    showBusy(host);
+    host.reached(RunPoint::CopyingBegins);
     const auto channels = static_cast<size_t>(header.ChannelCount);
     const uint64_t frameBytes = header.frameSize();
     const uint64_t frames = header.frameCount(input.length());
     if (lacksSpaceFor(input.length(), freeSpace)) {
-        host.showMessage(notEnoughSpaceMessage(base_));
-        showIdle(host);
+        host.message(notEnoughSpaceMessage(base_));
+        host.reached(RunPoint::CopyingEnds);
         return RunResult::Failed;
     }
-    host.setProgressRange(0, kProgressRange);
-    host.setProgressPosition(0);
+    host.progressRange(0, kProgressRange);
+    host.progress(0);
 
     DdtHeader outputHeader = headerForCopy(header);
     outputHeader.ChannelCount = 1;
@@ -142,9 +145,9 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
             outputs.emplace_back(0);
             const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
             if (!outputs.back().create(name)) {
-                host.showMessage(formatText(kCannotOpenOutput, name.c_str()));
-                host.setProgressPosition(0);
-                showIdle(host);
+                host.message(formatText(kCannotOpenOutput, name.c_str()));
+                host.progress(0);
+                host.reached(RunPoint::CopyingEnds);
                 return RunResult::Failed;
             }
             outputs.back().write(headerBytes.data(), headerBytes.size());
@@ -167,17 +170,17 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
             for (size_t j = 0; j < channels; ++j) outputs[j].write(perChannel.data() + j * n, 2 * n);
             progress.update(static_cast<double>(frames - remaining), static_cast<double>(frames));
 
-            host.dispatchPendingEvent();
+            host.dispatchPending();
             if (remaining > 0 && host.cancelRequested()) {
                 result = RunResult::Cancelled;
-                host.setProgressPosition(0);
+                host.progress(0);
                 break;
             }
         }
         for (auto& output : outputs) output.close();
     } catch (const FileError& error) {
-        host.showMessage(error.what());
-        host.setProgressPosition(0);
+        host.message(error.what());
+        host.progress(0);
         result = RunResult::Failed;
     }
     for (auto& output : outputs) output.abandon();
@@ -193,7 +196,7 @@ RunResult SplitDdtByChannel::run(OperationHost& host) {
         }
     }
     input.close();
-    showIdle(host);
+    host.reached(RunPoint::CopyingEnds);
     return result;
 }
 

@@ -5,7 +5,7 @@
 // channel. All N outputs are created, each with its header, before the first
 // sample is copied; the input is then read once, front to back, in chunks.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -29,14 +29,16 @@ public:
 
     // Switches the dialog's buttons through ddt_split_controls (busy while it
     // copies, idle at every end); Cancel (host.cancelRequested(), looked at
-    // after host.dispatchPendingEvent() between chunks) stops it with the
+    // after host.dispatchPending() between chunks) stops it with the
     // outputs as far as written.
-    RunResult run(OperationHost& host);
+    RunResult run(RunEvents& host);
 
     // The base the last run used, after the empty-name rule (the dialog shows it).
     const std::string& baseOutputName() const { return base_; }
 
 private:
+    RunResult split(RunEvents& host, double freeSpace);
+
     SplitDdtByChannelParams params_;
     std::string base_;
 };

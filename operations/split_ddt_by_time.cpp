@@ -7,9 +7,10 @@
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_input.h"
-#include "operations/ddt_split_controls.h"
+#include "operations/run_events.h"
 #include "operations/free_space.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,19 +74,21 @@ int64_t framesPerFile(float seconds, double frequency) {
     return truncateToInt64(static_cast<double>(seconds) * frequency);
 }
 
-RunResult SplitDdtByTime::run(OperationHost& host) {
-    using namespace ddt_split_controls;
+RunResult SplitDdtByTime::run(RunEvents& host) {
     const SplitDdtByTimeParams& p = params_;
     filesCreated_ = 0;
     if (p.inputPath.empty()) return RunResult::Completed;
     base_ = baseNameForRun(p.inputPath, p.baseOutputName);
     if (p.secondsPerFile == 0.0f) {
-        host.showMessage(kZeroSeconds);
+        host.message(kZeroSeconds);
         return RunResult::Failed;
     }
     const double freeSpace = freeSpaceForOutput(base_);
+    return reportRun(host, [&] { return split(host, freeSpace); });
+}
 
-    const WaitCursorScope waitCursor(host);
+RunResult SplitDdtByTime::split(RunEvents& host, double freeSpace) {
+    const SplitDdtByTimeParams& p = params_;
 
     FileReader input;
     const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
@@ -93,7 +96,7 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
     const DdtHeader& header = *opened;
     const int64_t perFile = framesPerFile(p.secondsPerFile, header.Frequency);
     if (perFile < 1) {
-        host.showMessage(formatText(kLessThanOneFrame, static_cast<double>(p.secondsPerFile),
+        host.message(formatText(kLessThanOneFrame, static_cast<double>(p.secondsPerFile),
                                     header.Frequency));
         return RunResult::Failed;
     }
@@ -104,18 +107,18 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
         frames / static_cast<uint64_t>(perFile) + (frames % static_cast<uint64_t>(perFile) != 0));
     if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(
             NumberedOutputs{base_ + "_", ".ddt", 1, fileCount})) {
-        host.showMessage(formatText(kOutputIsInput, clash->output.c_str()));
+        host.message(formatText(kOutputIsInput, clash->output.c_str()));
         return RunResult::Failed;
     }
 
-    showBusy(host);
+    host.reached(RunPoint::CopyingBegins);
     if (lacksSpaceFor(input.length(), freeSpace)) {
-        host.showMessage(notEnoughSpaceMessage(base_));
-        showIdle(host);
+        host.message(notEnoughSpaceMessage(base_));
+        host.reached(RunPoint::CopyingEnds);
         return RunResult::Failed;
     }
-    host.setProgressRange(0, kProgressRange);
-    host.setProgressPosition(0);
+    host.progressRange(0, kProgressRange);
+    host.progress(0);
 
     DdtHeader outputHeader = headerForCopy(header);
     const uint64_t pieceFrames = std::max<uint64_t>(1, p.pieceBytes / frameBytes);
@@ -129,9 +132,9 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
             const std::string name = intervalFileName(base_, k);
             output.emplace();
             if (!output->create(name)) {
-                host.showMessage(formatText(kCannotOpenOutput, name.c_str()));
-                host.setProgressPosition(0);
-                showIdle(host);
+                host.message(formatText(kCannotOpenOutput, name.c_str()));
+                host.progress(0);
+                host.reached(RunPoint::CopyingEnds);
                 return RunResult::Failed;
             }
             ++filesCreated_;
@@ -152,10 +155,10 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
                 progress.update(static_cast<double>(frames - remaining),
                                 static_cast<double>(frames));
 
-                host.dispatchPendingEvent();
+                host.dispatchPending();
                 if (remaining > 0 && host.cancelRequested()) {
                     result = RunResult::Cancelled;
-                    host.setProgressPosition(0);
+                    host.progress(0);
                     break;
                 }
             }
@@ -163,8 +166,8 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
             advanceStartTime(outputHeader, p.secondsPerFile);
         }
     } catch (const FileError& error) {
-        host.showMessage(error.what());
-        host.setProgressPosition(0);
+        host.message(error.what());
+        host.progress(0);
         result = RunResult::Failed;
     }
     if (output) output->abandon();
@@ -178,7 +181,7 @@ RunResult SplitDdtByTime::run(OperationHost& host) {
         }
     }
     input.close();
-    showIdle(host);
+    host.reached(RunPoint::CopyingEnds);
     return result;
 }
 

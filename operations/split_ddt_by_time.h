@@ -5,7 +5,7 @@
 // the seconds per file for every file before it.
 
 #include "formats/ddt_format.h"
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -38,9 +38,9 @@ public:
 
     // Switches the dialog's buttons through ddt_split_controls (busy while it
     // copies, idle at every end). Cancel (host.cancelRequested(), looked at after
-    // host.dispatchPendingEvent() between pieces) stops it: the outputs written
+    // host.dispatchPending() between pieces) stops it: the outputs written
     // so far stay, the one being written is closed as it stands.
-    RunResult run(OperationHost& host);
+    RunResult run(RunEvents& host);
 
     // The base the last run used, after the empty-name rule.
     const std::string& baseOutputName() const { return base_; }
@@ -48,6 +48,8 @@ public:
     int64_t filesCreated() const { return filesCreated_; }
 
 private:
+    RunResult split(RunEvents& host, double freeSpace);
+
     SplitDdtByTimeParams params_;
     std::string base_;
     int64_t filesCreated_ = 0;

@@ -123,14 +123,13 @@ void BatchTest::cutsTheRangeLikeTheOperation() {
     SaveSubsetParams params;
     params.sourcePath = source.toStdString();
     params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
-    params.mode = SaveSubsetParams::TimeRangeMode;
+    params.mode = kwx::SubsetMode::TimeRange;
     QFETCH(double, start);
     QFETCH(double, end);
     QFETCH(int, shift);
     params.rangeStartSeconds = start;
     params.rangeEndSeconds = end;
-    params.shiftFlag = shift;
-    params.quiet = true;
+    params.shiftTimestamps = shift != 0;
     QCOMPARE(kwx::app::test::runSaveSubsetDirectly(params).result, kwx::RunResult::Completed);
     QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
              readFileBytes(params.destinationPath));
@@ -159,7 +158,6 @@ void BatchTest::endsWithStatus1OnAnError() {
     params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
     params.rangeStartSeconds = 0;
     params.rangeEndSeconds = 10;
-    params.quiet = true;
     const auto direct = kwx::app::test::runSaveSubsetDirectly(params);
     QCOMPARE(direct.result, kwx::RunResult::Failed);
     QCOMPARE(direct.messages.size(), 1);

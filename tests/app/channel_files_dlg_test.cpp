@@ -3,7 +3,7 @@
 // the status line, and a Cancel click that reaches a running job.
 
 #include "app/channel_files_dlg.h"
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
@@ -478,7 +478,7 @@ void ChannelFilesDlgTest::aCancelLeftFromBeforeDoesNotStopTheNextRun() {
     TestDialogContext t;
     CChannelFilesDlg dialog(t.context);
     dialog.control<QLineEdit>(1001)->setText(input);
-    dialog.operationHost().requestCancel();
+    dialog.runEvents().requestCancel();
     dialog.control<QPushButton>(1006)->click();
     QCOMPARE(t.messages.messages, QStringList{});
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Done"));

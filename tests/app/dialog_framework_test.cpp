@@ -1,7 +1,7 @@
 // The pieces every dialog is built from: filters, path parts, controls by id,
 // the operation host, F1 help and the worker guard.
 
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 #include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/path_parts.h"
@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using kwx::app::DialogOperationHost;
+using kwx::app::DialogRunEvents;
 using kwx::app::test::FieldsDialog;
 using kwx::app::test::TestDialogContext;
 
@@ -99,11 +99,11 @@ void DialogFrameworkTest::controlsAreFoundByTheirIds() {
 void DialogFrameworkTest::hostDrivesTheDialogsControls() {
     TestDialogContext t;
     FieldsDialog dialog(t.context);
-    DialogOperationHost& host = dialog.operationHost();
+    DialogRunEvents& host = dialog.runEvents();
     host.setStatusControl(1014);
 
-    host.setProgressRange(0, 50);
-    host.setProgressPosition(17);
+    host.progressRange(0, 50);
+    host.progress(17);
     auto* bar = dialog.control<QProgressBar>(1007);
     QCOMPARE(bar->maximum(), 50);
     QCOMPARE(bar->value(), 17);
@@ -115,10 +115,10 @@ void DialogFrameworkTest::hostDrivesTheDialogsControls() {
     host.setControlsEnabled({1006, 2, 4242}, true);  // an unknown id is ignored
     QVERIFY(dialog.control(1006)->isEnabled());
 
-    host.setStatusText("Reading channel 3");
+    host.status("Reading channel 3");
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Reading channel 3"));
 
-    host.showMessage("Cannot open original data file '/x/y.kwx'");
+    host.message("Cannot open original data file '/x/y.kwx'");
     QCOMPARE(t.messages.messages, QStringList{"Cannot open original data file '/x/y.kwx'"});
 
     QVERIFY(!host.cancelRequested());
@@ -132,7 +132,7 @@ void DialogFrameworkTest::hostTakesBackTheWaitCursor() {
     TestDialogContext t;
     {
         FieldsDialog dialog(t.context);
-        DialogOperationHost& host = dialog.operationHost();
+        DialogRunEvents& host = dialog.runEvents();
         host.setWaitCursor(true);
         host.setWaitCursor(true);  // once is enough
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -147,12 +147,12 @@ void DialogFrameworkTest::hostLetsPendingEventsThrough() {
     // A Cancel click queued while the worker runs reaches its handler.
     TestDialogContext t;
     FieldsDialog dialog(t.context);
-    DialogOperationHost& host = dialog.operationHost();
+    DialogRunEvents& host = dialog.runEvents();
     QObject::connect(dialog.control<QPushButton>(1006), &QPushButton::clicked,
                      [&host] { host.requestCancel(); });
     QMetaObject::invokeMethod(dialog.control<QPushButton>(1006), "click", Qt::QueuedConnection);
     QVERIFY(!host.cancelRequested());
-    host.dispatchPendingEvent();
+    host.dispatchPending();
     QVERIFY(host.cancelRequested());
 }
 
@@ -240,7 +240,7 @@ void DialogFrameworkTest::noticeHasItsCaptionAndTheExclamationIcon() {
     // The host passes a notice on with its caption, apart from the messages.
     TestDialogContext t;
     FieldsDialog dialog(t.context);
-    dialog.operationHost().showNotice("Too many iterations in routine jacobi", "Message");
+    dialog.runEvents().notice("Too many iterations in routine jacobi", "Message");
     QCOMPARE(t.messages.notices,
              (QList<QStringList>{{"Message", "Too many iterations in routine jacobi"}}));
     QCOMPARE(t.messages.messages, QStringList{});

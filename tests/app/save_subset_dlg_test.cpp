@@ -273,11 +273,11 @@ void SaveSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     SaveSubsetParams params;
     params.sourcePath = source.toStdString();
     params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
-    params.mode = sizeMode ? SaveSubsetParams::SizeMode : SaveSubsetParams::TimeRangeMode;
+    params.mode = sizeMode ? kwx::SubsetMode::FirstMegabytes : kwx::SubsetMode::TimeRange;
     params.sizeLimitMb = sizeMb;
     params.rangeStartSeconds = sizeMode ? 0.0 : start;
     params.rangeEndSeconds = sizeMode ? 100.0 : end;
-    params.shiftFlag = shift ? 1 : 0;
+    params.shiftTimestamps = shift;
     const auto direct = kwx::app::test::runSaveSubsetDirectly(params);
     QCOMPARE(direct.result, kwx::RunResult::Completed);
 

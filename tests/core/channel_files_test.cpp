@@ -200,12 +200,12 @@ TEST_F(ChannelFilesTest, ControlsProgressAndDispatchesFollowTheRun) {
     auto indexOf = [&log](const std::string& line) {
         return std::find(log.begin(), log.end(), line) - log.begin();
     };
-    EXPECT_EQ(log.front(), "wait on");
-    EXPECT_LT(indexOf("range 0 1000"), indexOf("enable 1015"));
-    EXPECT_LT(indexOf("enable 1015"), indexOf("disable 1006 1002 1005 1"));
-    EXPECT_LT(indexOf("disable 1006 1002 1005 1"), indexOf("status Saving file " + header + "..."));
-    const std::vector<std::string> ending{"position 0", "status Done", "enable 1006 1002 1005 1",
-                                          "disable 1015", "wait off"};
+    EXPECT_EQ(log.front(), "started");
+    EXPECT_LT(indexOf("range 0 1000"), indexOf("cancel possible"));
+    EXPECT_LT(indexOf("cancel possible"), indexOf("copying begins"));
+    EXPECT_LT(indexOf("copying begins"), indexOf("status Saving file " + header + "..."));
+    const std::vector<std::string> ending{"position 0", "status Done", "copying ends",
+                                          "cancel over", "ended"};
     EXPECT_TRUE(std::equal(ending.begin(), ending.end(), log.end() - 5));
 
     int passesAtFullScale = 0;
@@ -216,7 +216,7 @@ TEST_F(ChannelFilesTest, ControlsProgressAndDispatchesFollowTheRun) {
     }
     EXPECT_EQ(passesAtFullScale, 2);
     EXPECT_GT(host.dispatches, 300);  // one per progress step of each pass
-    EXPECT_FALSE(host.controlEnabled[ChannelFiles::kCancelButton]);
+    EXPECT_TRUE(host.endsIdle());
 }
 
 // Two waveforms: the first vector is their normalised difference. A channel
@@ -363,8 +363,8 @@ TEST_F(ChannelFilesCancelTest, CancelDuringTheSecondPassLeavesShortFilesWithoutL
     EXPECT_EQ(run(host), RunResult::Cancelled);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Incorrect number of waveforms in the file!"});
     EXPECT_EQ(host.lastStatus(), "Error");
-    EXPECT_FALSE(host.controlEnabled[ChannelFiles::kCancelButton]);
-    EXPECT_TRUE(host.controlEnabled[ChannelFiles::kRunButton]);
+    EXPECT_TRUE(host.endsIdle());
+    EXPECT_FALSE(host.copying());
 
     EXPECT_EQ(test::decodeKwx(readFileBytes(header)).blocks.size(), 3000u);  // complete
     for (const int channel : {1, 2}) {
@@ -465,8 +465,8 @@ TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {
         EXPECT_EQ(run(host, p), RunResult::Failed) << c.name;
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message()}) << c.name;
         EXPECT_TRUE(host.statusTexts.empty()) << c.name;
-        EXPECT_EQ(host.log.back(), "wait off") << c.name;
-        EXPECT_FALSE(host.controlEnabled[ChannelFiles::kCancelButton]) << c.name;
+        EXPECT_EQ(host.log.back(), "ended") << c.name;
+        EXPECT_TRUE(host.endsIdle()) << c.name;
         size_t files = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.root())) ++files;
         EXPECT_EQ(files, before.empty() ? 0u : 1u) << c.name;
@@ -527,7 +527,7 @@ TEST_F(ChannelFilesTest, FirstPassFailures) {
         EXPECT_EQ(run(host), RunResult::Failed) << c.name;
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message(at)}) << c.name;
         EXPECT_EQ(host.lastStatus(), "Error") << c.name;
-        EXPECT_TRUE(host.controlEnabled[ChannelFiles::kRunButton]) << c.name;
+        EXPECT_FALSE(host.copying()) << c.name;
         const auto kwx0 = test::decodeKwx(readFileBytes(header));
         ASSERT_EQ(kwx0.blocks.size(), 1u) << c.name;  // the event block
         EXPECT_EQ(kwx0.header.TimestampCounts[1][0], 1) << c.name;
@@ -604,8 +604,8 @@ TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
                                     m.find("'" + input + "00") != std::string::npos;
             EXPECT_TRUE(namesAFile) << m;
             EXPECT_NE(m.find("Input/output error"), std::string::npos) << m;
-            EXPECT_EQ(host.log.back(), "wait off");
-            EXPECT_FALSE(host.controlEnabled[ChannelFiles::kCancelButton]);
+            EXPECT_EQ(host.log.back(), "ended");
+            EXPECT_TRUE(host.endsIdle());
         }
     }
 }

@@ -109,13 +109,10 @@ protected:
     test::DecodedKwx output() const { return decodeKwx(readFileBytes(params.outputPath)); }
 
     void expectControlsBack() const {
-        ASSERT_EQ(host.controlChanges.size(), 2u);
-        EXPECT_EQ(host.controlChanges[0],
-                  (RecordingHost::ControlChange{{1006, 1002, 1005, 1}, false}));
-        EXPECT_EQ(host.controlChanges[1],
-                  (RecordingHost::ControlChange{{1006, 1, 1002, 1005}, true}));
+        EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
         EXPECT_EQ(host.positions.back(), 0);
-        EXPECT_EQ(host.waitCursor, (std::vector<bool>{true, false}));
+        EXPECT_EQ(host.log.front(), "started");
+        EXPECT_EQ(host.log.back(), "ended");
     }
 
     TempDir dir;
@@ -387,8 +384,8 @@ TEST_F(ChannelSubsetTest, AnOutputThatNamesTheInputLeavesTheInputIntact) {
         EXPECT_EQ(host.messages,
                   std::vector<std::string>{"Cannot open subset data file '" + output + "'"});
         EXPECT_EQ(readFileBytes(params.inputPath), original);
-        EXPECT_TRUE(host.controlChanges.empty());
-        EXPECT_EQ(host.waitCursor, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(host.points.empty());
+        EXPECT_TRUE(host.endsIdle());
     }
     params.inputPath = dir.path("missing.kwx");
     params.outputPath = dir.path("out.kwx");
@@ -482,8 +479,8 @@ TEST_F(ChannelSubsetTest, FailuresThatLeaveNoUsableOutputRemoveIt) {
         if (c.controlsMoved) {
             expectControlsBack();
         } else {
-            EXPECT_TRUE(host.controlChanges.empty());
-            EXPECT_EQ(host.waitCursor, (std::vector<bool>{true, false}));
+            EXPECT_TRUE(host.points.empty());
+            EXPECT_TRUE(host.endsIdle());
         }
     }
 }

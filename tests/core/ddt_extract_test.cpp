@@ -5,7 +5,7 @@
 #include "formats/io_fault_injection.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "tests/support/ddt_builder.h"
-#include "tests/support/event_log_host.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,10 @@ namespace kwx {
 namespace {
 
 using test::decodeDdt;
-using test::EventLogHost;
+using test::RecordingHost;
 using test::KwxBuilder;
 using test::TempDir;
 
-constexpr int kStrippedControls[] = {1044, 1006, 1008};
 
 // n samples of a channel, numbered from `first` and tagged by the channel.
 std::vector<int16_t> samples(int channelTag, int first, int n) {
@@ -32,7 +31,7 @@ std::vector<int16_t> samples(int channelTag, int first, int n) {
 
 struct Extraction {
     TempDir dir;
-    EventLogHost host;
+    RecordingHost host;
     RunResult result = RunResult::Completed;
     uint64_t frames = 0;
 
@@ -98,13 +97,12 @@ TEST(ExtractContToDdt, FramesStopAtTheChannelWithFewestSamples) {
     for (size_t j = 2; j < 64; ++j) EXPECT_EQ(h.ChannelGains[j], 0) << j;
     for (size_t i = 241; i < 432; ++i) EXPECT_EQ(h.raw[i], 0) << i;
 
-    EXPECT_EQ(x.host.rangeLow, 0);
-    EXPECT_EQ(x.host.rangeHigh, 50);
+    EXPECT_EQ(x.host.ranges, (std::vector<std::pair<int, int>>{{0, 50}}));
     ASSERT_GE(x.host.positions.size(), 3u);
     EXPECT_EQ(x.host.positions.front(), 0);
     EXPECT_EQ(x.host.positions[x.host.positions.size() - 2], 50);
     EXPECT_EQ(x.host.positions.back(), 0);  // the bar returns to 0 at the end
-    EXPECT_FALSE(x.host.waitCursor);
+    EXPECT_TRUE(x.host.endsIdle());
 }
 
 TEST(ExtractContToDdt, OnlyEnabledChannelsInFileOrderAndNothingElse) {
@@ -211,7 +209,7 @@ TEST(ExtractContToDdt, RefusedFilesLeaveAnEmptyDdtAndTheStrippedHeaders) {
         EXPECT_EQ(x.host.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(x.ddtBytes().empty());
         EXPECT_EQ(x.strippedBytes().size(), 7504u + 1020 + 296);
-        EXPECT_TRUE(x.host.isEnabled(1044));  // refreshed at the end
+        EXPECT_EQ(x.host.points.back(), RunPoint::CopyingEnds);  // the controls come back
     }
 }
 
@@ -348,7 +346,7 @@ TEST(ExtractContToDdt, AnInterruptedCommandLineStopsBetweenBlocks) {
     kwx.slowChannels(1).continuous(0, 0, samples(1, 0, 5));
     for (int i = 0; i < 5000; ++i) kwx.event(1, i);
     Extraction x;
-    x.host.cancelClicked = true;  // Ctrl-C: the command line's host says so from then on
+    x.host.cancelWhen = [](const auto&) { return true; };  // Ctrl-C: asked from then on
     EXPECT_EQ(x.run(kwx), RunResult::Cancelled);
     EXPECT_TRUE(x.host.messages.empty());
     EXPECT_EQ(decodeDdt(x.ddtBytes()).frames.size(), 5u);
@@ -370,7 +368,7 @@ TEST(ExtractContToDdt, FileErrorsNameTheInput) {
         EXPECT_EQ(result, RunResult::Failed);
         EXPECT_EQ(x.host.messages, std::vector<std::string>{"Error reading file " + x.source()});
         EXPECT_EQ(x.host.positions.back(), 0);
-        EXPECT_TRUE(x.host.isEnabled(1006));
+        EXPECT_TRUE(x.host.endsIdle());
     }
 }
 
@@ -401,21 +399,16 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open kwx data file '" + badKwx + "'"});
         EXPECT_TRUE(x.ddtBytes().empty());
-        EXPECT_FALSE(x.host.waitCursor);
+        EXPECT_TRUE(x.host.endsIdle());
+        EXPECT_TRUE(x.host.points.empty());
     }
-    // The refresh: disabled while running, then back as the check box says.
+    // Whether or not the stripped output is written, the run reports the
+    // copying, around which a dialog locks the stripped output's controls.
     for (const bool writeStripped : {true, false}) {
         Extraction x;
         x.run(kwx, writeStripped);
-        ASSERT_EQ(x.host.controlChanges.size(), 2u);
-        EXPECT_EQ(x.host.controlChanges[0].ids, std::vector<int>(std::begin(kStrippedControls),
-                                                                 std::end(kStrippedControls)));
-        EXPECT_FALSE(x.host.controlChanges[0].enabled);
-        EXPECT_EQ(x.host.controlChanges[1].enabled, writeStripped);
+        EXPECT_EQ(x.host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
     }
-    EXPECT_TRUE(ExtractContToDdt::strippedControlsEnabled(true, false));
-    EXPECT_FALSE(ExtractContToDdt::strippedControlsEnabled(true, true));
-    EXPECT_FALSE(ExtractContToDdt::strippedControlsEnabled(false, false));
 }
 
 }  // namespace

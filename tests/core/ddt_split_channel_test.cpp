@@ -4,7 +4,7 @@
 #include "formats/io_fault_injection.h"
 #include "operations/split_ddt_by_channel.h"
 #include "tests/support/ddt_builder.h"
-#include "tests/support/event_log_host.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ namespace {
 
 using test::DdtBuilder;
 using test::decodeDdt;
-using test::EventLogHost;
+using test::RecordingHost;
 using test::patternSample;
 using test::TempDir;
 
 struct ChannelSplit {
     TempDir dir;
-    EventLogHost host;
+    RecordingHost host;
     std::string input = dir.path("rec.ddt");
     std::string base = dir.path("out");
 
@@ -68,18 +68,10 @@ TEST(SplitDdtByChannel, ThreeChannelsInChunks) {
     expectChannelFiles(s, input, 2500);
     EXPECT_EQ(s.filesInDir(), 4u);
     EXPECT_EQ(s.host.positions, (std::vector<int>{0, 40, 80, 100}));
-    EXPECT_EQ(s.host.rangeHigh, 100);
-    // Busy while copying (only Cancel enabled), idle at the end.
-    EXPECT_TRUE(s.host.isEnabled(1006));
-    EXPECT_TRUE(s.host.isEnabled(1002));
-    EXPECT_TRUE(s.host.isEnabled(1));
-    EXPECT_FALSE(s.host.isEnabled(1015));
-    ASSERT_GE(s.host.controlChanges.size(), 2u);
-    EXPECT_EQ(s.host.controlChanges[0].ids, (std::vector<int>{1006, 1002, 1}));
-    EXPECT_FALSE(s.host.controlChanges[0].enabled);
-    EXPECT_EQ(s.host.controlChanges[1].ids, std::vector<int>{1015});
-    EXPECT_TRUE(s.host.controlChanges[1].enabled);
-    EXPECT_FALSE(s.host.waitCursor);
+    EXPECT_EQ(s.host.ranges.back().second, 100);
+    // Copying between the two points (a dialog is busy there), idle at the end.
+    EXPECT_EQ(s.host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
+    EXPECT_TRUE(s.host.endsIdle());
 }
 
 TEST(SplitDdtByChannel, ChannelCountsAndChunksOfEveryShape) {
@@ -125,10 +117,10 @@ TEST(SplitDdtByChannel, EmptyBaseNameIsTheInputPathAndZero) {
     EXPECT_EQ(split.baseOutputName(), s.input + "0");
     EXPECT_EQ(test::readFileBytes(s.input + "0_ch001.ddt").size(), 432u + 6);
 
-    EventLogHost quiet;
+    RecordingHost quiet;
     EXPECT_EQ(SplitDdtByChannel({"", "x"}).run(quiet), RunResult::Completed);  // nothing happens
     EXPECT_TRUE(quiet.messages.empty());
-    EXPECT_TRUE(quiet.controlChanges.empty());
+    EXPECT_EQ(quiet.startedRuns, 0);
 }
 
 TEST(SplitDdtByChannel, RefusalsCreateNoOutput) {
@@ -159,7 +151,7 @@ TEST(SplitDdtByChannel, RefusalsCreateNoOutput) {
         EXPECT_EQ(s.run(), RunResult::Failed);
         EXPECT_EQ(s.host.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(s.filesInDir(), 1u);
-        EXPECT_FALSE(s.host.waitCursor);
+        EXPECT_TRUE(s.host.endsIdle());
     }
     ChannelSplit s;
     EXPECT_EQ(s.run(), RunResult::Failed);
@@ -178,8 +170,7 @@ TEST(SplitDdtByChannel, AnOutputThatCannotBeCreatedEndsTheRun) {
     EXPECT_EQ(test::readFileBytes(s.name(1)).size(), 432u);  // header only
     EXPECT_FALSE(std::filesystem::exists(s.name(3)));
     EXPECT_EQ(s.host.lastPosition(), 0);
-    EXPECT_TRUE(s.host.isEnabled(1006));
-    EXPECT_FALSE(s.host.isEnabled(1015));
+    EXPECT_TRUE(s.host.endsIdle());
 }
 
 TEST(SplitDdtByChannel, CancelStopsBetweenChunks) {
@@ -190,9 +181,7 @@ TEST(SplitDdtByChannel, CancelStopsBetweenChunks) {
     EXPECT_TRUE(s.host.messages.empty());
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(test::readFileBytes(s.name(j)).size(), 432u + 2000);
     EXPECT_EQ(s.host.lastPosition(), 0);
-    EXPECT_TRUE(s.host.isEnabled(1006));
-    EXPECT_TRUE(s.host.isEnabled(1));
-    EXPECT_FALSE(s.host.isEnabled(1015));
+    EXPECT_TRUE(s.host.endsIdle());
 }
 
 TEST(SplitDdtByChannel, AFailingWriteNamesTheFile) {
@@ -205,8 +194,7 @@ TEST(SplitDdtByChannel, AFailingWriteNamesTheFile) {
     EXPECT_EQ(result, RunResult::Failed);
     EXPECT_EQ(s.host.messages, std::vector<std::string>{"Cannot write file '" + s.name(1) +
                                                         "': No space left on device"});
-    EXPECT_TRUE(s.host.isEnabled(1006));
-    EXPECT_FALSE(s.host.isEnabled(1015));
+    EXPECT_TRUE(s.host.endsIdle());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "formats/io_fault_injection.h"
 #include "operations/split_ddt_by_time.h"
 #include "tests/support/ddt_builder.h"
-#include "tests/support/event_log_host.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ namespace {
 
 using test::DdtBuilder;
 using test::decodeDdt;
-using test::EventLogHost;
+using test::RecordingHost;
 using test::patternSample;
 using test::TempDir;
 
 struct TimeSplit {
     TempDir dir;
-    EventLogHost host;
+    RecordingHost host;
     std::string input = dir.path("rec.ddt");
     std::string base = dir.path("out");
     int64_t filesCreated = 0;
@@ -83,8 +83,7 @@ TEST(SplitDdtByTime, IntervalsAndALeftoverFile) {
         expectPieces(s, 2, c.pieces);
         EXPECT_EQ(s.filesCreated, static_cast<int64_t>(c.pieces.size()));
         EXPECT_EQ(s.host.positions.back(), 100);
-        EXPECT_TRUE(s.host.isEnabled(1006));
-        EXPECT_FALSE(s.host.isEnabled(1015));
+        EXPECT_TRUE(s.host.endsIdle());
     }
 }
 
@@ -204,10 +203,7 @@ TEST(SplitDdtByTime, CancelClosesTheFileBeingWrittenAsItStands) {
     EXPECT_EQ(decodeDdt(test::readFileBytes(s.name(2))).frames.size(), 2000u);
     EXPECT_FALSE(std::filesystem::exists(s.name(3)));
     EXPECT_EQ(s.host.lastPosition(), 0);
-    EXPECT_TRUE(s.host.isEnabled(1006));
-    EXPECT_TRUE(s.host.isEnabled(1002));
-    EXPECT_TRUE(s.host.isEnabled(1));
-    EXPECT_FALSE(s.host.isEnabled(1015));
+    EXPECT_TRUE(s.host.endsIdle());
 }
 
 TEST(SplitDdtByTime, FailuresWhileWriting) {
@@ -220,7 +216,7 @@ TEST(SplitDdtByTime, FailuresWhileWriting) {
                   std::vector<std::string>{"Cannot open channel data file '" + s.name(2) + "'"});
         EXPECT_EQ(decodeDdt(test::readFileBytes(s.name(1))).frames.size(), 1000u);
         EXPECT_EQ(s.host.lastPosition(), 0);
-        EXPECT_FALSE(s.host.isEnabled(1015));
+        EXPECT_TRUE(s.host.endsIdle());
     }
     {
         TimeSplit s;
@@ -233,7 +229,7 @@ TEST(SplitDdtByTime, FailuresWhileWriting) {
         EXPECT_EQ(s.host.messages, std::vector<std::string>{"Cannot write file '" + s.name(1) +
                                                             "': No space left on device"});
         EXPECT_FALSE(std::filesystem::exists(s.name(2)));
-        EXPECT_TRUE(s.host.isEnabled(1006));
+        EXPECT_TRUE(s.host.endsIdle());
     }
     {
         TimeSplit s;

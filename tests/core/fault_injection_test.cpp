@@ -287,7 +287,6 @@ TEST_F(FaultInjection, ChannelFiles) {
                 << name << " is " << size << " bytes";
         }
         EXPECT_TRUE(host.endsIdle());
-        EXPECT_FALSE(host.controlEnabled[ChannelFiles::kCancelButton]);
         EXPECT_EQ(test::readFileBytes(input), original);
     }
 }
@@ -323,8 +322,7 @@ TEST_F(FaultInjection, ExtractContToDdt) {
         if (!stripped.empty()) {
             EXPECT_TRUE(walkKwx(stripped).whole);
         }
-        // The stripped-output controls were enabled before the run (its check box is set).
-        EXPECT_TRUE(host.endsIdle({{1044, true}, {1006, true}, {1008, true}}));
+        EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(test::readFileBytes(input), original);
     }
 }

@@ -28,7 +28,6 @@ using test::TempDir;
 
 namespace fs = std::filesystem;
 
-const std::vector<int> kMergeControls = {1010, 1, 1008, 1005, 1011, 1012, 1013};
 
 KwxBuilder recording() {
     return KwxBuilder().tickRate(40000).spikeChannels(2).eventChannels(2).slowChannels(1);
@@ -75,11 +74,9 @@ protected:
     test::DecodedKwx merged() const { return decodeKwx(readFileBytes(output)); }
 
     void expectControlsBack() const {
-        ASSERT_EQ(host.controlChanges.size(), 2u);
-        EXPECT_EQ(host.controlChanges[0], (RecordingHost::ControlChange{kMergeControls, false}));
-        EXPECT_EQ(host.controlChanges[1], (RecordingHost::ControlChange{kMergeControls, true}));
+        EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
         EXPECT_EQ(host.positions.back(), 0);
-        EXPECT_EQ(host.waitCursor, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(host.endsIdle());
     }
 
     TempDir dir;
@@ -420,8 +417,8 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
         output = c.output;
         EXPECT_EQ(merge(c.inputs, c.gap), RunResult::Failed);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_TRUE(host.controlChanges.empty());
-        EXPECT_TRUE(host.waitCursor.empty());
+        EXPECT_TRUE(host.points.empty());
+        EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(readFileBytes(a), original);
         EXPECT_FALSE(fs::exists(dir.path("out.kwx")));
         EXPECT_FALSE(fs::exists(missing));
@@ -438,7 +435,7 @@ TEST_F(MergeFilesTest, FilesThatCannotBeOpenedStopTheMergeBeforeItBegins) {
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"Cannot open data file '" + instruction + "'"});
     EXPECT_TRUE(readFileBytes(output).empty());
-    EXPECT_TRUE(host.controlChanges.empty());
+    EXPECT_TRUE(host.points.empty());
     EXPECT_TRUE(host.ranges.empty());
 
     host = {};

@@ -31,10 +31,10 @@ protected:
 
     static SaveSubsetParams timeRange(double from, double to, bool shift = false) {
         SaveSubsetParams p;
-        p.mode = SaveSubsetParams::TimeRangeMode;
+        p.mode = SubsetMode::TimeRange;
         p.rangeStartSeconds = from;
         p.rangeEndSeconds = to;
-        p.shiftFlag = shift ? 1 : 0;
+        p.shiftTimestamps = shift;
         return p;
     }
 
@@ -90,7 +90,7 @@ TEST_F(SaveSubsetTest, EmptySelectionsLeaveHeadersOnly) {
         SaveSubsetParams params;
     };
     SaveSubsetParams sizeZero;
-    sizeZero.mode = SaveSubsetParams::SizeMode;
+    sizeZero.mode = SubsetMode::FirstMegabytes;
     sizeZero.sizeLimitMb = 0;
     SaveSubsetParams sizeNegative = sizeZero;
     sizeNegative.sizeLimitMb = -3;
@@ -128,9 +128,9 @@ TEST_F(SaveSubsetTest, SizeModeKeepsWholeBlocksUpToTheLimit) {
     source.spike(1, 0, 300, {1});  // ends 18 bytes past the limit
 
     SaveSubsetParams p;
-    p.mode = SaveSubsetParams::SizeMode;
+    p.mode = SubsetMode::FirstMegabytes;
     p.sizeLimitMb = 10;
-    p.shiftFlag = 1;  // no effect in size mode
+    p.shiftTimestamps = true;  // no effect in size mode
     const DecodedKwx out = run(source, p);
 
     const auto in = source.bytes();
@@ -215,7 +215,7 @@ TEST_F(SaveSubsetTest, BadBlocksStopTheRunWithTheirMessageAndPosition) {
         ASSERT_EQ(out.blocks.size(), 1u);
         EXPECT_EQ(out.header.LastTimestamp, 11.0);
         EXPECT_EQ(out.header.TimestampCounts[1][0], 1);
-        EXPECT_EQ(host.controlChanges.back().enabled, true);
+        EXPECT_EQ(host.points.back(), RunPoint::CopyingEnds);
     }
 }
 
@@ -263,9 +263,7 @@ TEST_F(SaveSubsetTest, ProgressRunsToFiftyOnChangesOnlyAndControlsComeBack) {
     for (size_t i = 2; i + 1 < host.positions.size(); ++i) {
         EXPECT_GT(host.positions[i], host.positions[i - 1]);
     }
-    ASSERT_EQ(host.controlChanges.size(), 2u);
-    EXPECT_EQ(host.controlChanges[0], (RecordingHost::ControlChange{{1006, 1002, 1005, 2}, false}));
-    EXPECT_EQ(host.controlChanges[1], (RecordingHost::ControlChange{{1006, 2, 1002, 1005}, true}));
+    EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
 }
 
 TEST_F(SaveSubsetTest, CancelFinishesTheDestinationAsAtANormalEnd) {
@@ -279,19 +277,7 @@ TEST_F(SaveSubsetTest, CancelFinishesTheDestinationAsAtANormalEnd) {
     EXPECT_GT(out.blocks.size(), 0u);
     EXPECT_LT(out.blocks.size(), 400u);
     EXPECT_EQ(out.header.TimestampCounts[1][0], static_cast<int32_t>(out.blocks.size()));
-    EXPECT_EQ(host.controlChanges.back().enabled, true);
-}
-
-TEST_F(SaveSubsetTest, QuietRunsShowMessagesButTouchNoControl) {
-    SaveSubsetParams p = timeRange(0, 100);
-    p.quiet = true;
-    KwxBuilder source;
-    source.spikeChannels(1).spike(1, 0, 10, {1}).spike(200, 0, 20, {1});
-    run(source, p);
-    EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.ranges.empty());
-    EXPECT_TRUE(host.positions.empty());
-    EXPECT_TRUE(host.controlChanges.empty());
+    EXPECT_EQ(host.points.back(), RunPoint::CopyingEnds);
 }
 
 TEST_F(SaveSubsetTest, OpenFailuresNameThePath) {
@@ -338,7 +324,7 @@ TEST_F(SaveSubsetTest, WriteFailureWhileCopyingFinishesTheHeader) {
     io_faults::disarm();
     EXPECT_EQ(result, RunResult::Failed);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + p.sourcePath});
-    EXPECT_EQ(host.controlChanges.back().enabled, true);
+    EXPECT_EQ(host.points.back(), RunPoint::CopyingEnds);
     EXPECT_EQ(test::readFileBytes(dir.path("in.kwx")), source.bytes());
     // The blocks that reached the disk, and a header that counts exactly those.
     const auto bytes = test::readFileBytes(dir.path("out.kwx"));

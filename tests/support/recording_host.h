@@ -1,9 +1,9 @@
 #pragma once
-// An operation host for tests: records every call in order, and can ask for a
-// cancel once a condition on what it has seen holds (checked when the
-// operation polls cancelRequested()).
+// Run events for tests: records every event in order, and can play a user who
+// asks to stop once a condition on what it has seen holds (checked when the
+// run polls cancelRequested()) or who clicks Cancel from a given dispatch on.
 
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 
 #include <functional>
 #include <map>
@@ -13,69 +13,69 @@
 
 namespace kwx::test {
 
-class RecordingHost : public OperationHost {
+class RecordingHost : public RunEvents {
 public:
     std::vector<std::string> messages;
     std::vector<std::pair<std::string, std::string>> notices;  // text, caption
     std::vector<std::string> statusTexts;
     std::vector<int> positions;
     std::vector<std::pair<int, int>> ranges;
-    // Each setControlsEnabled call: the ids and whether they were enabled.
-    struct ControlChange {
-        std::vector<int> ids;
-        bool enabled;
-        bool operator==(const ControlChange&) const = default;
-    };
-    std::vector<ControlChange> controlChanges;
-    std::vector<bool> waitCursor;
-    // Asks to stop once the operation has sent this many progress values (0: never).
+    // The moments the run reached, in order.
+    std::vector<RunPoint> points;
+    int startedRuns = 0;
+    int endedRuns = 0;
+    // Between started and ended (where a dialog shows the wait cursor).
+    bool running = false;
+    // Asks to stop once the run has sent this many progress values (0: never).
     size_t cancelAfterPositions = 0;
-    // Every call as a short line: "message ...", "status ...", "range 0 1000",
-    // "position 5", "dispatch", "enable 1015", "disable 1006 1002 1005 1",
-    // "wait on", "wait off".
+    // A Cancel click is pending from the cancelOnDispatch-th dispatch on (0: never).
+    int cancelOnDispatch = 0;
+    // Every event as a short line: "started", "ended", "message ...",
+    // "status ...", "range 0 1000", "position 5", "dispatch", and the points
+    // as "copying begins", "copying ends", "cancel possible", "cancel over".
     std::vector<std::string> log;
-    std::map<int, bool> controlEnabled;
     int dispatches = 0;
     std::function<bool(const RecordingHost&)> cancelWhen;
 
-    void showMessage(const std::string& text) override {
+    void started() override {
+        ++startedRuns;
+        running = true;
+        log.push_back("started");
+    }
+    void ended(RunResult) override {
+        ++endedRuns;
+        running = false;
+        log.push_back("ended");
+    }
+    void reached(RunPoint point) override {
+        points.push_back(point);
+        log.push_back(pointName(point));
+    }
+    void message(const std::string& text) override {
         messages.push_back(text);
         log.push_back("message " + text);
     }
-    void showNotice(const std::string& text, const std::string& caption) override {
+    void notice(const std::string& text, const std::string& caption) override {
         notices.emplace_back(text, caption);
         log.push_back("notice " + text);
     }
-    void setProgressRange(int low, int high) override {
+    void progressRange(int low, int high) override {
         ranges.emplace_back(low, high);
         log.push_back("range " + std::to_string(low) + " " + std::to_string(high));
     }
-    void setProgressPosition(int position) override {
+    void progress(int position) override {
         positions.push_back(position);
         log.push_back("position " + std::to_string(position));
     }
-    void setControlsEnabled(std::initializer_list<int> ids, bool enabled) override {
-        controlChanges.push_back({std::vector<int>(ids), enabled});
-        std::string line = enabled ? "enable" : "disable";
-        for (const int id : ids) {
-            controlEnabled[id] = enabled;
-            line += ' ';
-            line += std::to_string(id);
-        }
-        log.push_back(line);
-    }
-    void setStatusText(const std::string& text) override {
+    void status(const std::string& text) override {
         statusTexts.push_back(text);
         log.push_back("status " + text);
         dispatchesAtStatus_[text] = dispatches;
     }
-    void setWaitCursor(bool on) override {
-        waitCursor.push_back(on);
-        log.push_back(on ? "wait on" : "wait off");
-    }
-    void dispatchPendingEvent() override {
+    void dispatchPending() override {
         ++dispatches;
         log.push_back("dispatch");
+        if (cancelOnDispatch > 0 && dispatches >= cancelOnDispatch) cancelled_ = true;
     }
     bool cancelRequested() override {
         if (!cancelled_ && cancelWhen && cancelWhen(*this)) cancelled_ = true;
@@ -83,20 +83,33 @@ public:
         return cancelled_;
     }
 
-    std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
+    static std::string pointName(RunPoint point) {
+        switch (point) {
+            case RunPoint::CopyingBegins: return "copying begins";
+            case RunPoint::CopyingEnds: return "copying ends";
+            case RunPoint::CancelPossible: return "cancel possible";
+            case RunPoint::CancelOver: return "cancel over";
+        }
+        return "?";
+    }
 
-    // True when every control the run touched ends as it was before the run and
-    // the wait cursor, if it was shown, is off again: the dialog is idle. The
-    // state before is taken from `before`, or else from the first change (a
-    // control first enabled, like Cancel, was disabled before).
-    bool endsIdle(std::map<int, bool> before = {}) const {
-        for (const auto& change : controlChanges) {
-            for (const int id : change.ids) before.emplace(id, !change.enabled);
+    std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
+    int lastPosition() const { return positions.empty() ? -1 : positions.back(); }
+    bool reachedPoint(RunPoint point) const {
+        for (const RunPoint p : points) {
+            if (p == point) return true;
         }
-        for (const auto& [id, enabled] : before) {
-            if (controlEnabled.at(id) != enabled) return false;
-        }
-        return waitCursor.empty() || !waitCursor.back();
+        return false;
+    }
+    // True while the last CopyingBegins has no CopyingEnds after it.
+    bool copying() const { return openedAndNotClosed(RunPoint::CopyingBegins, RunPoint::CopyingEnds); }
+
+    // True when the run ended once for every start, and every CopyingBegins
+    // and CancelPossible was followed by its CopyingEnds and CancelOver: a face
+    // that maps these to its controls and cursor ends idle.
+    bool endsIdle() const {
+        return startedRuns == endedRuns && !copying() &&
+               !openedAndNotClosed(RunPoint::CancelPossible, RunPoint::CancelOver);
     }
     // Dispatches since the status line last read `text` (-1 when it never did).
     int dispatchesSinceStatus(const std::string& text) const {
@@ -105,6 +118,15 @@ public:
     }
 
 private:
+    bool openedAndNotClosed(RunPoint open, RunPoint close) const {
+        bool isOpen = false;
+        for (const RunPoint p : points) {
+            if (p == open) isOpen = true;
+            if (p == close) isOpen = false;
+        }
+        return isOpen;
+    }
+
     bool cancelled_ = false;
     std::map<std::string, int> dispatchesAtStatus_;
 };

@@ -89,14 +89,7 @@ bool waitCursorOn() {
 }
 
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params) {
-    struct Host : kwx::SilentHost {
-        QStringList messages;
-        void showMessage(const std::string& text) override {
-            messages << QString::fromStdString(text);
-        }
-    } host;
-    const kwx::RunResult result = kwx::SaveSubset(std::move(params)).run(host);
-    return {result, host.messages};
+    return runDirectly<kwx::SaveSubset>(std::move(params));
 }
 
 }  // namespace kwx::app::test

@@ -14,7 +14,7 @@
 #include "app/file_chooser.h"
 #include "app/help_launcher.h"
 #include "app/message_sink.h"
-#include "operations/operation_host.h"
+#include "operations/run_events.h"
 #include "operations/save_subset.h"
 
 #include <QList>
@@ -99,17 +99,17 @@ struct DirectRun {
 };
 DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params);
 
-// A host that records the messages of an operation run directly.
-class RecordingHost : public kwx::SilentHost {
+// Records the messages of an operation run directly.
+class MessageRecorder : public kwx::RunEvents {
 public:
-    void showMessage(const std::string& text) override { messages << QString::fromStdString(text); }
+    void message(const std::string& text) override { messages << QString::fromStdString(text); }
     QStringList messages;
 };
 
 // Any operation run directly: runDirectly<kwx::MergeFiles>(params).
 template <class Operation, class Params>
 DirectRun runDirectly(Params params) {
-    RecordingHost host;
+    MessageRecorder host;
     const kwx::RunResult result = Operation(std::move(params)).run(host);
     return {result, host.messages};
 }

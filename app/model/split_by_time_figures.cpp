@@ -1,4 +1,4 @@
-#include "operations/split_by_time_figures.h"
+#include "app/model/split_by_time_figures.h"
 
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -42,42 +42,7 @@ int32_t truncateToInt32(float value) {
 
 }  // namespace
 
-double leadingDecimalNumber(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    // An exponent counts only when digits follow it.
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-            i = j;
-        }
-    }
-    return std::strtod(text.substr(start, i - start).c_str(), nullptr);
-}
-
-float toFloatField(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest) return std::numeric_limits<float>::infinity();
-    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
-float totalLengthField(const DdtHeader& header, uint64_t fileLength) {
-    return toFloatField(static_cast<double>(header.frameCount(fileLength)) / header.Frequency);
-}
-
-SplitByTimeFigures::SplitByTimeFigures(OperationHost& host) : host_(host) { showFields(0); }
+SplitByTimeFigures::SplitByTimeFigures(RunEvents& host) : host_(host) { showFields(0); }
 
 std::string SplitByTimeFigures::controlText(int controlId) const {
     switch (controlId) {
@@ -124,7 +89,7 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     loadHeader(true);
     fields_.baseOutputName = baseNameForRun(fields_.inputPath, fields_.baseOutputName);
     if (fields_.secondsPerFile == 0.0f) {
-        host_.showMessage(kZeroSeconds);
+        host_.message(kZeroSeconds);
         return std::nullopt;
     }
     showFields(0);
@@ -168,7 +133,9 @@ void SplitByTimeFigures::namesFromInputPath() {
 void SplitByTimeFigures::loadHeader(bool keepSeconds) {
     if (fields_.inputPath.empty()) return;
     showFields(0);
-    host_.setWaitCursor(true);
+    // Reading the header is a short run of its own: the dialog shows the wait
+    // cursor meanwhile.
+    host_.started();
     FileReader file;
     DdtHeaderRead read;
     try {
@@ -179,8 +146,8 @@ void SplitByTimeFigures::loadHeader(bool keepSeconds) {
     // The size is taken as soon as the file opens, before its length is checked.
     if (read.opened) fields_.fileSizeMb = toFloatField(static_cast<double>(read.length) / kMegabyte);
     if (!read.ok()) {
-        host_.setWaitCursor(false);
-        host_.showMessage(read.message);
+        host_.ended(RunResult::Failed);
+        host_.message(read.message);
         return;
     }
     fields_.totalLength = totalLengthField(read.header, read.length);
@@ -189,7 +156,7 @@ void SplitByTimeFigures::loadHeader(bool keepSeconds) {
         fields_.secondsText = secondsTextOf(fields_.secondsPerFile);
     }
     file.close();
-    host_.setWaitCursor(false);
+    host_.ended(RunResult::Completed);
     recompute(0);
 }
 
@@ -214,7 +181,7 @@ void SplitByTimeFigures::secondsRule(int nesting) {
     takeFields();
     const double entered = leadingDecimalNumber(fields_.secondsText);
     if (entered > static_cast<double>(fields_.totalLength)) {
-        host_.showMessage(kGreaterThanTotal);
+        host_.message(kGreaterThanTotal);
         fields_.secondsPerFile = fields_.totalLength;
         fields_.secondsText = secondsTextOf(fields_.totalLength);
     } else {

@@ -1,4 +1,4 @@
-#include "app/dialog_operation_host.h"
+#include "app/dialog_run_events.h"
 
 #include "app/kwx_dialog.h"
 #include "app/message_sink.h"
@@ -11,33 +11,45 @@
 
 namespace kwx::app {
 
-DialogOperationHost::DialogOperationHost(KwxDialog& dialog, MessageSink& messages)
+DialogRunEvents::DialogRunEvents(KwxDialog& dialog, MessageSink& messages)
     : dialog_(dialog), messages_(messages) {}
 
-DialogOperationHost::~DialogOperationHost() { setWaitCursor(false); }
+DialogRunEvents::~DialogRunEvents() { setWaitCursor(false); }
 
-void DialogOperationHost::showMessage(const std::string& text) { messages_.showMessageBytes(text); }
+void DialogRunEvents::started() {
+    if (reactions_.started) reactions_.started();
+}
 
-void DialogOperationHost::showNotice(const std::string& text, const std::string& caption) {
+void DialogRunEvents::reached(RunPoint point) {
+    if (reactions_.reached) reactions_.reached(point);
+}
+
+void DialogRunEvents::ended(RunResult result) {
+    if (reactions_.ended) reactions_.ended(result);
+}
+
+void DialogRunEvents::message(const std::string& text) { messages_.showMessageBytes(text); }
+
+void DialogRunEvents::notice(const std::string& text, const std::string& caption) {
     messages_.showNotice(
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
         QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-void DialogOperationHost::setProgressRange(int low, int high) {
+void DialogRunEvents::progressRange(int low, int high) {
     if (auto* bar = dialog_.control<QProgressBar>(progressControl_)) bar->setRange(low, high);
 }
 
-void DialogOperationHost::setProgressPosition(int position) {
-    // The bar repaints at once: a worker runs without returning to the event loop.
+void DialogRunEvents::progress(int position) {
+    // The bar repaints at once: a run goes on without returning to the event loop.
     if (auto* bar = dialog_.control<QProgressBar>(progressControl_)) bar->setValue(position);
 }
 
-void DialogOperationHost::setControlsEnabled(std::initializer_list<int> controlIds, bool enabled) {
+void DialogRunEvents::setControlsEnabled(std::initializer_list<int> controlIds, bool enabled) {
     for (int id : controlIds) dialog_.setControlEnabled(id, enabled);
 }
 
-void DialogOperationHost::setStatusText(const std::string& text) {
+void DialogRunEvents::status(const std::string& text) {
     const QString status = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     QWidget* widget = dialog_.control(statusControl_);
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(status);
@@ -45,7 +57,7 @@ void DialogOperationHost::setStatusText(const std::string& text) {
     if (widget) widget->repaint();
 }
 
-void DialogOperationHost::setWaitCursor(bool on) {
+void DialogRunEvents::setWaitCursor(bool on) {
     if (on == waitCursorOn_) return;
     waitCursorOn_ = on;
     if (on) {
@@ -55,6 +67,6 @@ void DialogOperationHost::setWaitCursor(bool on) {
     }
 }
 
-void DialogOperationHost::dispatchPendingEvent() { QCoreApplication::processEvents(); }
+void DialogRunEvents::dispatchPending() { QCoreApplication::processEvents(); }
 
 }  // namespace kwx::app

@@ -16,8 +16,8 @@
 // back to the widgets with their change signals blocked, and show or hide the
 // controls in kLeftoverLine by leftoverLineVisible().
 
-#include "formats/ddt_format.h"
-#include "operations/operation_host.h"
+#include "operations/split_time_seconds.h"
+#include "operations/run_events.h"
 #include "operations/split_ddt_by_time.h"
 
 #include <array>
@@ -26,14 +26,6 @@
 #include <string>
 
 namespace kwx {
-
-// The seconds text read as a decimal number: leading blanks skipped, the
-// longest numeric beginning taken ("12abc" gives 12, "abc" gives 0).
-double leadingDecimalNumber(const std::string& text);
-// double to float without undefined behaviour: beyond the float range gives infinity.
-float toFloatField(double value);
-// Frame count / Frequency, stored as a float as the dialog does.
-float totalLengthField(const DdtHeader& header, uint64_t fileLength);
 
 class SplitByTimeFigures {
 public:
@@ -50,8 +42,9 @@ public:
         kMbPerFile, kLeftoverSeconds, kLeftoverMb, kBaseOutputName};
     static constexpr std::array<int, 5> kLeftoverLine = {1031, 1030, 1032, 1033, 1034};
 
-    // Messages and the wait cursor go to the host (the dialog).
-    explicit SplitByTimeFigures(OperationHost& host);
+    // Messages go to the host (the dialog); reading a header is reported as a
+    // run of its own (started, ended), during which the dialog shows the wait cursor.
+    explicit SplitByTimeFigures(RunEvents& host);
 
     // What the controls show: paths and the seconds text as they are, float
     // fields with "%.*g" and precision 6, the number of files as "%d".
@@ -114,7 +107,7 @@ private:
     void secondsRule(int nesting);
     void namesFromInputPath();
 
-    OperationHost& host_;
+    RunEvents& host_;
     Fields fields_;
     Texts texts_;
     std::string dataPath_;

@@ -1,10 +1,10 @@
 // The live figures of the split-by-time dialog, driven as the dialog drives
 // them: handler calls on a model that keeps the controls' texts.
 
-#include "operations/split_by_time_figures.h"
+#include "app/model/split_by_time_figures.h"
 #include "operations/split_ddt_by_time.h"
 #include "tests/support/ddt_builder.h"
-#include "tests/support/event_log_host.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace kwx {
 namespace {
 
 using test::DdtBuilder;
-using test::EventLogHost;
+using test::RecordingHost;
 using test::TempDir;
 using F = SplitByTimeFigures;
 
@@ -36,7 +36,7 @@ std::map<int, std::string> shown(const F& figures) {
 
 struct Dialog {
     TempDir dir;
-    EventLogHost host;
+    RecordingHost host;
     F figures{host};
     std::string input = dir.path("rec.ddt");
 
@@ -49,7 +49,7 @@ struct Dialog {
 };
 
 TEST(SplitByTimeFigures, OpensWithZerosAndTheLeftoverLineShown) {
-    EventLogHost host;
+    RecordingHost host;
     F figures(host);
     for (int id : {F::kTotalLength, F::kNumberOfFiles, F::kMbPerFile, F::kLeftoverSeconds,
                    F::kLeftoverMb}) {
@@ -73,8 +73,8 @@ TEST(SplitByTimeFigures, BrowseLoadsTheFileAndOffersHalfItsLength) {
     EXPECT_EQ(d.figures.controlText(F::kMbPerFile), g6(d.sizeMb() / 2));
     EXPECT_FALSE(d.figures.leftoverLineVisible());
     EXPECT_EQ(d.figures.fileSizeMb(), d.sizeMb());
-    EXPECT_FALSE(d.host.waitCursor);
-    EXPECT_GE(d.host.waitCursorShown, 1);
+    EXPECT_FALSE(d.host.running);
+    EXPECT_GE(d.host.startedRuns, 1);
 }
 
 TEST(SplitByTimeFigures, TheSecondsRuleAsTheUserTypes) {
@@ -158,7 +158,7 @@ TEST(SplitByTimeFigures, LoadingMessagesAndTheSizeTakenFirst) {
     d.figures.browsed(d.input);
     EXPECT_EQ(d.host.messages, std::vector<std::string>{"DDT file is too small"});
     EXPECT_EQ(d.figures.fileSizeMb(), static_cast<float>(100 / 1048576.0));
-    EXPECT_FALSE(d.host.waitCursor);
+    EXPECT_FALSE(d.host.running);
 
     d.host.messages.clear();
     d.figures.browsed(d.dir.path("missing.ddt"));

@@ -1,0 +1,37 @@
+#pragma once
+// Progress as a position in a range, sent only when it moves.
+
+#include "operations/run_events.h"
+
+namespace kwx {
+
+// Sends a progress value only when it differs from the last one sent.
+class ProgressReporter {
+public:
+    ProgressReporter(RunEvents& events, int range) : events_(events), range_(range) {}
+
+    // Position = floor(range x done / total), computed in floating point.
+    // Returns true when a new value was sent.
+    bool update(double done, double total) {
+        if (total == skipTotal_ && done >= skipFrom_ && done < skipBelow_ && last_ == skipValue_) {
+            return false;
+        }
+        return evaluate(done, total);
+    }
+    void restart() { last_ = 0; }
+
+private:
+    bool evaluate(double done, double total);
+
+    RunEvents& events_;
+    int range_;
+    int last_ = 0;
+    // Operations call update() once per block: between two evaluations the
+    // position cannot change while `done` stays within [skipFrom_, skipBelow_).
+    double skipTotal_ = -1.0;
+    double skipFrom_ = 0.0;
+    double skipBelow_ = 0.0;
+    int skipValue_ = 0;
+};
+
+}  // namespace kwx
