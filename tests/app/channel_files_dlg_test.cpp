@@ -206,7 +206,9 @@ void ChannelFilesDlgTest::waveformLimitIsAnInteger_data() {
     QTest::addColumn<QString>("shownAfterBrowse");
     const QStringList integer{"Please enter an integer."};
     QTest::newRow("integer") << "250" << QStringList{} << "250";
-    QTest::newRow("leading part") << " 42 waveforms" << QStringList{} << "42";
+    QTest::newRow("blanks around") << " 42 " << QStringList{} << "42";
+    QTest::newRow("text after the integer") << " 42 waveforms" << integer << "10000";
+    QTest::newRow("a fraction") << "1.5" << integer << "10000";
     QTest::newRow("negative") << "-3" << QStringList{} << "-3";
     QTest::newRow("word") << "many" << integer << "10000";
     QTest::newRow("empty") << "" << integer << "10000";
