@@ -34,6 +34,14 @@ std::optional<QString> ScriptedFileChooser::chooseFileToOpen(QWidget*, const Fil
     return answer->first();
 }
 
+std::optional<QString> ScriptedFileChooser::chooseFileToOpenOrCreate(QWidget*,
+                                                                     const FileRequest& request) {
+    requests.append({Kind::OpenOrCreate, request});
+    const auto answer = next();
+    if (!answer || answer->isEmpty()) return std::nullopt;
+    return answer->first();
+}
+
 std::optional<QStringList> ScriptedFileChooser::chooseFilesToOpen(QWidget*,
                                                                   const FileRequest& request) {
     requests.append({Kind::OpenMany, request});

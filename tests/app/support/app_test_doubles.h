@@ -43,7 +43,7 @@ public:
 
 class ScriptedFileChooser : public FileChooser {
 public:
-    enum class Kind { Open, OpenMany, Save };
+    enum class Kind { Open, OpenOrCreate, OpenMany, Save };
     struct Request {
         Kind kind;
         FileRequest request;
@@ -55,6 +55,8 @@ public:
     void cancel() { answers_.push_back(std::nullopt); }
 
     std::optional<QString> chooseFileToOpen(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> chooseFileToOpenOrCreate(QWidget* parent,
+                                                    const FileRequest& request) override;
     std::optional<QStringList> chooseFilesToOpen(QWidget* parent,
                                                  const FileRequest& request) override;
     std::optional<QString> chooseFileToSave(QWidget* parent, const FileRequest& request) override;
