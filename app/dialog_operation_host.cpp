@@ -16,7 +16,14 @@ DialogOperationHost::DialogOperationHost(KwxDialog& dialog, MessageSink& message
 
 DialogOperationHost::~DialogOperationHost() { setWaitCursor(false); }
 
-void DialogOperationHost::showMessage(const std::string& text) { messages_.showMessageBytes(text); }
+void DialogOperationHost::showMessage(const std::string& text) {
+    if (messagesWithoutIcon_) {
+        messages_.showPlainMessage(
+            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+        messages_.showMessageBytes(text);
+    }
+}
 
 void DialogOperationHost::showNotice(const std::string& text, const std::string& caption) {
     messages_.showNotice(

@@ -20,6 +20,8 @@ public:
 
     void setProgressControl(int id) { progressControl_ = id; }
     void setStatusControl(int id) { statusControl_ = id; }
+    // The worker's messages in boxes without an icon (its notices keep theirs).
+    void setMessagesWithoutIcon(bool withoutIcon) { messagesWithoutIcon_ = withoutIcon; }
 
     // The dialog's Cancel handler calls requestCancel(); a run clears it first.
     void requestCancel() { cancelRequested_ = true; }
@@ -43,6 +45,7 @@ private:
     MessageSink& messages_;
     int progressControl_ = kProgressControl;
     int statusControl_ = 0;
+    bool messagesWithoutIcon_ = false;
     bool cancelRequested_ = false;
     bool waitCursorOn_ = false;
 };

@@ -228,6 +228,7 @@ void ChannelFilesDlgTest::waveformLimitIsAnInteger() {
     t.files.answer(QStringLiteral("/rec/a.kwx"));
     dialog.control<QPushButton>(1002)->click();
     QTEST(t.messages.messages, "messages");
+    QCOMPARE(t.messages.withoutIcon, QStringList{});  // the field check keeps its icon
     QCOMPARE(dialog.control<QLineEdit>(1017)->text(), shownAfterBrowse);
     QVERIFY(!dialog.control<QCheckBox>(1016)->isChecked());
     QCOMPARE(dialog.control<QLineEdit>(1001)->text(), QStringLiteral("/rec/a.kwx"));
@@ -397,6 +398,7 @@ void ChannelFilesDlgTest::statusLineAndControlsAfterFailures() {
     dialog.control<QPushButton>(1006)->click();
 
     QCOMPARE(t.messages.messages, messages);
+    QCOMPARE(t.messages.withoutIcon, messages);  // the run's boxes have no icon
     QCOMPARE(waitCursorAtMessage, !messages.isEmpty());
     QCOMPARE(dialog.control<QLabel>(1014)->text(), status);
     // An empty input path leaves even the header path alone.
@@ -456,6 +458,7 @@ void ChannelFilesDlgTest::cancelClickedDuringTheSecondPassStopsTheRun() {
     QVERIFY(lastPositionOfThePass < 1000);
 
     QCOMPARE(t.messages.messages, QStringList{kWrongCount});
+    QCOMPARE(t.messages.withoutIcon, QStringList{kWrongCount});
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Error"));
     QCOMPARE(progress->value(), 0);
     for (int id : {1006, 1002, 1005, 1}) QVERIFY(dialog.control(id)->isEnabled());

@@ -37,6 +37,8 @@ private slots:
     void f1OpensTheHelpPage_data();
     void f1OpensTheHelpPage();
     void messageBoxHasTheTextAndOneOkButton();
+    void boxIcons_data();
+    void boxIcons();
     void noticeHasItsCaptionAndTheExclamationIcon();
 };
 
@@ -234,6 +236,58 @@ void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
     QCOMPARE(cursorDuringBox, Qt::ArrowCursor);
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
+}
+
+void DialogFrameworkTest::boxIcons_data() {
+    QTest::addColumn<bool>("hostWithoutIcon");
+    QTest::addColumn<QMessageBox::Icon>("messageIcon");
+    QTest::newRow("messages of most functions") << false << QMessageBox::Warning;
+    QTest::newRow("messages of the per-channel files") << true << QMessageBox::NoIcon;
+}
+
+// A host told to show its messages without an icon does so; its notices
+// (the eigen routine's) keep their caption and icon either way.
+void DialogFrameworkTest::boxIcons() {
+    QFETCH(bool, hostWithoutIcon);
+    QFETCH(QMessageBox::Icon, messageIcon);
+    struct Box {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QMessageBox::StandardButton> buttons;
+    };
+    QList<Box> boxes;
+    kwx::app::MessageBoxSink sink;
+    auto recordNextBox = [&] {
+        kwx::app::test::whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+            for (auto* button : box->buttons()) seen.buttons << box->standardButton(button);
+            boxes << seen;
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    TestDialogContext t;
+    kwx::app::DialogContext context{sink, t.files, t.help, t.dataPath};
+    FieldsDialog dialog(context);
+    DialogOperationHost& host = dialog.operationHost();
+    host.setMessagesWithoutIcon(hostWithoutIcon);
+
+    recordNextBox();
+    host.showMessage("Cannot open original data file '/x.kwx'");
+    recordNextBox();
+    host.showNotice("Too many iterations in routine jacobi", "Message");
+
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].caption, QStringLiteral("KwxUtil"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Cannot open original data file '/x.kwx'"));
+    QCOMPARE(boxes[0].icon, messageIcon);
+    QCOMPARE(boxes[1].caption, QStringLiteral("Message"));
+    QCOMPARE(boxes[1].text, QStringLiteral("Too many iterations in routine jacobi"));
+    QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+    for (const Box& box : boxes) {
+        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    }
 }
 
 void DialogFrameworkTest::noticeHasItsCaptionAndTheExclamationIcon() {

@@ -14,6 +14,11 @@ void RecordingMessageSink::showMessage(const QString& text) {
     if (onMessage) onMessage(text);
 }
 
+void RecordingMessageSink::showPlainMessage(const QString& text) {
+    withoutIcon << text;
+    showMessage(text);
+}
+
 void RecordingMessageSink::showNotice(const QString& text, const QString& caption) {
     notices << QStringList{caption, text};
 }

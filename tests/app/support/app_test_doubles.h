@@ -32,9 +32,12 @@ namespace kwx::app::test {
 class RecordingMessageSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;
+    void showPlainMessage(const QString& text) override;
     void showNotice(const QString& text, const QString& caption) override;
 
     QStringList messages;
+    // The messages that were to be shown without an icon (also in `messages`).
+    QStringList withoutIcon;
     // Each notice as {caption, text}; notices are not in `messages`.
     QList<QStringList> notices;
     // Called with each message as it comes (to look at the dialog mid-run).
