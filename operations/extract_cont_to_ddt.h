@@ -8,6 +8,7 @@
 // every channel has delivered its sample for it, so the DDT file ends with the
 // channel that has the fewest samples.
 
+#include "formats/kwx_format.h"
 #include "operations/operation_host.h"
 
 #include <cstdint>
@@ -39,6 +40,13 @@ public:
     // The refresh: the dialog calls it on opening and when the check box is
     // clicked; a run calls it when it starts and when it ends.
     static void refreshStrippedControls(OperationHost& host, bool writeStripped, bool running);
+
+    // The timestamp rule: a block with a zero TimestampHigh and bit 31 of
+    // TimestampLow set (2^31 ticks or later, about 14.9 hours at 40 kHz) stops
+    // the extraction with "Invalid timestamp at file position ...".
+    static bool breaksTimestampRule(const KwxBlockHeader& header) {
+        return header.TimestampHigh == 0 && header.TimestampLow >= 0x80000000u;
+    }
 
     explicit ExtractContToDdt(ExtractContToDdtParams params) : params_(std::move(params)) {}
 
