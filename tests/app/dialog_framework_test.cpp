@@ -3,12 +3,14 @@
 
 #include "app/dialog_operation_host.h"
 #include "app/file_chooser.h"
+#include "app/help_launcher.h"
 #include "app/message_sink.h"
 #include "app/path_parts.h"
 
 #include "app_test_doubles.h"
 #include "fields_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
@@ -36,6 +38,8 @@ private slots:
     void dialogStaysOpenWhileAWorkerRuns();
     void f1OpensTheHelpPage_data();
     void f1OpensTheHelpPage();
+    void helpPageBesideTheProgramOrInstalled_data();
+    void helpPageBesideTheProgramOrInstalled();
     void messageBoxHasTheTextAndOneOkButton();
     void boxIcons_data();
     void boxIcons();
@@ -212,6 +216,50 @@ void DialogFrameworkTest::f1OpensTheHelpPage() {
     QTEST(int(t.openedUrls.size()), "urlsOpened");
     if (!t.openedUrls.isEmpty()) QCOMPARE(t.openedUrls.first(), QUrl::fromLocalFile(page));
     QTEST(t.messages.messages, "messages");
+}
+
+void DialogFrameworkTest::helpPageBesideTheProgramOrInstalled_data() {
+    QTest::addColumn<bool>("beside");     // bin/kwxutil.html exists (a build folder)
+    QTest::addColumn<bool>("installed");  // share/kwxutil/kwxutil.html exists
+    QTest::addColumn<QString>("found");   // relative to the prefix
+    QTest::newRow("build folder") << true << false << "bin/kwxutil.html";
+    QTest::newRow("installed") << false << true << "share/kwxutil/kwxutil.html";
+    QTest::newRow("both: the one beside") << true << true << "bin/kwxutil.html";
+    QTest::newRow("neither: beside, missing") << false << false << "bin/kwxutil.html";
+}
+
+void DialogFrameworkTest::helpPageBesideTheProgramOrInstalled() {
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, found);
+    // The layout `cmake --install` makes: bin/kwxutil and share/kwxutil/kwxutil.html.
+    QCOMPARE(kwx::app::HelpLauncher::installedPageFolder(), QStringLiteral("../share/kwxutil"));
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+    QDir(prefix.path()).mkpath(QStringLiteral("share/kwxutil"));
+    auto touch = [](const QString& file) {
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    };
+    if (beside) touch(prefix.filePath(QStringLiteral("bin/kwxutil.html")));
+    if (installed) touch(prefix.filePath(QStringLiteral("share/kwxutil/kwxutil.html")));
+
+    const QString page =
+        kwx::app::HelpLauncher::pageFor(prefix.filePath(QStringLiteral("bin/kwxutil")));
+    QCOMPARE(page, prefix.filePath(found));
+
+    // F1 opens the page found, or says it cannot.
+    TestDialogContext t(page);
+    FieldsDialog dialog(t.context);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    if (beside || installed) {
+        QCOMPARE(t.openedUrls, QList<QUrl>{QUrl::fromLocalFile(prefix.filePath(found))});
+        QCOMPARE(t.messages.messages, QStringList{});
+    } else {
+        QCOMPARE(t.openedUrls, QList<QUrl>{});
+        QCOMPARE(t.messages.messages, QStringList{"Failed to launch help."});
+    }
 }
 
 void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
