@@ -110,8 +110,9 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
             }
             ++info.blockCount;
             KwxBlockHeader& h = block.header;
-            if (ExtractContToDdt::breaksTimestampRule(h) && info.extractionStopBlocks++ == 0) {
-                info.extractionStopPosition = reader.position();
+            if (ExtractContToDdt::breaksTimestampRule(h)) {
+                if (info.extractionStopBlocks == 0) info.extractionStopPosition = reader.position();
+                ++info.extractionStopBlocks;
             }
             if (auto message = checkBlock(h, UnsortedUnit::RewriteToZero, reader.position())) {
                 info.problems.push_back(*message);
