@@ -39,6 +39,8 @@ CChannelFilesDlg::CChannelFilesDlg(DialogContext& context, QWidget* parent)
     connect(ui_->button1015, &QPushButton::clicked, this, &CChannelFilesDlg::onCancel);
     connect(ui_->button1, &QPushButton::clicked, this, &CChannelFilesDlg::reject);
     runEvents().setStatusControl(kStatusLine);
+    // The run's messages and those of its PCA come without an icon.
+    runEvents().setMessagesWithoutIcon(true);
 
     showFields();
     // Cancel is only ever enabled by a running job.

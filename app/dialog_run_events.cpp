@@ -28,7 +28,14 @@ void DialogRunEvents::ended(RunResult result) {
     if (reactions_.ended) reactions_.ended(result);
 }
 
-void DialogRunEvents::message(const std::string& text) { messages_.showMessageBytes(text); }
+void DialogRunEvents::message(const std::string& text) {
+    if (messagesWithoutIcon_) {
+        messages_.showPlainMessage(
+            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+        messages_.showMessageBytes(text);
+    }
+}
 
 void DialogRunEvents::notice(const std::string& text, const std::string& caption) {
     messages_.showNotice(

@@ -32,6 +32,8 @@ public:
     void setProgressControl(int id) { progressControl_ = id; }
     void setStatusControl(int id) { statusControl_ = id; }
     void setReactions(RunReactions reactions) { reactions_ = std::move(reactions); }
+    // The run's messages in boxes without an icon (its notices keep theirs).
+    void setMessagesWithoutIcon(bool withoutIcon) { messagesWithoutIcon_ = withoutIcon; }
 
     // The dialog's Cancel handler calls requestCancel(); a run clears it first.
     void requestCancel() { cancelRequested_ = true; }
@@ -62,6 +64,7 @@ private:
     RunReactions reactions_;
     int progressControl_ = kProgressControl;
     int statusControl_ = 0;
+    bool messagesWithoutIcon_ = false;
     bool cancelRequested_ = false;
     bool waitCursorOn_ = false;
 };

@@ -86,10 +86,11 @@ void CExtractContToDDTDlg::onBrowseInput() {
     showFields();
 }
 
-// An open chooser on purpose: choosing an existing DDT file asks nothing.
+// An open chooser on purpose: it takes a new name, and choosing an existing
+// DDT file asks nothing.
 void CExtractContToDDTDlg::onBrowseDdtOutput() {
     takeFields();
-    const auto path = context().files.chooseFileToOpen(this, ddtFileRequest());
+    const auto path = context().files.chooseFileToOpenOrCreate(this, ddtFileRequest());
     if (!path) return;
     ddtOutputPath_ = *path;
     showFields();

@@ -67,7 +67,7 @@ void FieldExchange::integer(int controlId, int32_t& field) {
         setControlText(controlId, QString::number(field));
         return;
     }
-    const auto value = readLeadingInteger(controlText(controlId).toStdString());
+    const auto value = readWholeInteger(controlText(controlId).toStdString());
     if (!value) {
         fail(controlId, notAnInteger());
         return;
@@ -87,7 +87,7 @@ void FieldExchange::number(int controlId, double& field) {
         setControlText(controlId, QString::number(field, 'g', 15));
         return;
     }
-    const auto value = readLeadingDouble(controlText(controlId).toStdString());
+    const auto value = readWholeDouble(controlText(controlId).toStdString());
     if (!value || !std::isfinite(*value)) {
         fail(controlId, notANumber());
         return;

@@ -16,11 +16,12 @@
 // ends the taking: it and the fields after it keep the values they had. An
 // integer outside its bounds has been taken when its message is shown.
 //
-// Numbers are read as the C library reads them: leading white space skipped,
-// the leading part that forms a number taken, the rest ignored ("12 MB" is 12).
-// An integer field fails when the text does not start with an integer or the
-// integer does not fit in 32 bits; a number field fails when the text does not
-// start with a number or the number is not finite ("inf", "nan", "1e999").
+// The whole text must be the value, blanks around it allowed ("  12 " is 12).
+// An integer field takes an optional sign and decimal digits; it fails on
+// anything else ("12abc", "2.5", "2,5", "12 MB") and on an integer that does
+// not fit in 32 bits. A number field takes what the C library reads as a
+// number ("-0.25", ".5", "1e3") and fails on anything after it ("1.5s", "7,5")
+// and on a number that is not finite ("inf", "nan", "1e999").
 
 #include <QString>
 

@@ -24,7 +24,7 @@ QString withoutParenthesisedTail(const QString& description) {
     return trimmed;
 }
 
-enum class Mode { Open, OpenMany, Save };
+enum class Mode { Open, OpenOrCreate, OpenMany, Save };
 
 std::optional<QStringList> runDialog(QWidget* parent, const FileRequest& request, Mode mode) {
     QFileDialog dialog(parent, mode == Mode::Save ? QObject::tr("Save As") : QObject::tr("Open"),
@@ -35,6 +35,13 @@ std::optional<QStringList> runDialog(QWidget* parent, const FileRequest& request
         case Mode::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case Mode::OpenOrCreate:
+            // Any name, new or existing, with no question. The desktops' own
+            // open choosers insist on an existing file, so Qt's chooser is used.
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
             break;
         case Mode::OpenMany:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -69,6 +76,13 @@ QStringList nameFiltersFrom(const QString& filter) {
 std::optional<QString> DesktopFileChooser::chooseFileToOpen(QWidget* parent,
                                                             const FileRequest& request) {
     const auto files = runDialog(parent, request, Mode::Open);
+    if (!files) return std::nullopt;
+    return files->first();
+}
+
+std::optional<QString> DesktopFileChooser::chooseFileToOpenOrCreate(QWidget* parent,
+                                                                    const FileRequest& request) {
+    const auto files = runDialog(parent, request, Mode::OpenOrCreate);
     if (!files) return std::nullopt;
     return files->first();
 }

@@ -23,6 +23,10 @@ public:
     virtual ~FileChooser() = default;
     // Each returns nothing when the user cancels.
     virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const FileRequest& request) = 0;
+    // An open chooser that also takes the name of a file that does not exist
+    // yet, and never asks before an existing file is chosen for overwriting.
+    virtual std::optional<QString> chooseFileToOpenOrCreate(QWidget* parent,
+                                                            const FileRequest& request) = 0;
     virtual std::optional<QStringList> chooseFilesToOpen(QWidget* parent,
                                                          const FileRequest& request) = 0;
     // Asks before an existing file is chosen for overwriting.
@@ -33,6 +37,8 @@ public:
 class DesktopFileChooser : public FileChooser {
 public:
     std::optional<QString> chooseFileToOpen(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> chooseFileToOpenOrCreate(QWidget* parent,
+                                                    const FileRequest& request) override;
     std::optional<QStringList> chooseFilesToOpen(QWidget* parent,
                                                  const FileRequest& request) override;
     std::optional<QString> chooseFileToSave(QWidget* parent, const FileRequest& request) override;

@@ -21,6 +21,10 @@ namespace kwx::app {
 CKwxUtilDlg::CKwxUtilDlg(DialogContext& context, QWidget* parent)
     : KwxDialog(context, parent), ui_(std::make_unique<Ui::KwxUtilDlg>()) {
     ui_->setupUi(this);
+    // The program's own window, not a dialog of another one: window managers
+    // give it a minimise button (and a task bar entry) only as a plain window.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
     for (const OperationDialog& entry : operationDialogs()) {
         const int buttonId = entry.buttonId;

@@ -35,9 +35,10 @@ CLocale cLocale() {
 double stringToDouble(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
 #endif
 
-}  // namespace
+bool onlySpace(std::string_view text) { return skipSpace(text).empty(); }
 
-std::optional<int32_t> readLeadingInteger(std::string_view text) {
+// The leading integer and the text after it.
+std::optional<int32_t> leadingInteger(std::string_view text, std::string_view& rest) {
     text = skipSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -48,19 +49,42 @@ std::optional<int32_t> readLeadingInteger(std::string_view text) {
     // Read the digits as an unsigned magnitude so that -2147483648 fits.
     uint64_t magnitude = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    (void)end;
     if (error != std::errc()) return std::nullopt;
+    rest = text.substr(static_cast<size_t>(end - text.data()));
     constexpr uint64_t kMaxPositive = 2147483647u;
     if (magnitude > kMaxPositive + (negative ? 1u : 0u)) return std::nullopt;
     const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return static_cast<int32_t>(value);
 }
 
-std::optional<double> readLeadingDouble(std::string_view text) {
+// The leading floating-point number and the text after it.
+std::optional<double> leadingDouble(std::string_view text, std::string_view& rest) {
     const std::string copy(text);  // strtod needs a terminated string
     char* end = nullptr;
     const double value = stringToDouble(copy.c_str(), &end);
     if (end == copy.c_str()) return std::nullopt;
+    rest = text.substr(static_cast<size_t>(end - copy.c_str()));
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> readLeadingDouble(std::string_view text) {
+    std::string_view rest;
+    return leadingDouble(text, rest);
+}
+
+std::optional<int32_t> readWholeInteger(std::string_view text) {
+    std::string_view rest;
+    const auto value = leadingInteger(text, rest);
+    if (!value || !onlySpace(rest)) return std::nullopt;
+    return value;
+}
+
+std::optional<double> readWholeDouble(std::string_view text) {
+    std::string_view rest;
+    const auto value = leadingDouble(text, rest);
+    if (!value || !onlySpace(rest)) return std::nullopt;
     return value;
 }
 

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     StandardErrorSink standardError;
     MessageSink& messages = display ? static_cast<MessageSink&>(messageBoxes) : standardError;
     DesktopFileChooser files;
-    const HelpLauncher help(HelpLauncher::pageBeside(executablePath));
+    const HelpLauncher help(HelpLauncher::pageFor(executablePath));
 
     auto runMainWindow = [&](DataPath& dataPath) {
         if (!display) {

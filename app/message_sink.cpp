@@ -10,11 +10,11 @@ namespace kwx::app {
 
 namespace {
 
-void showBox(const QString& caption, const QString& text) {
+void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
     // A run may have set the wait cursor; the box itself gets the arrow.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok,
+    QMessageBox box(icon, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
     if (waiting) QGuiApplication::restoreOverrideCursor();
@@ -22,11 +22,17 @@ void showBox(const QString& caption, const QString& text) {
 
 }  // namespace
 
-void MessageBoxSink::showMessage(const QString& text) { showBox(QStringLiteral("KwxUtil"), text); }
-
 // QMessageBox's Warning icon is the exclamation mark.
+void MessageBoxSink::showMessage(const QString& text) {
+    showBox(QMessageBox::Warning, QStringLiteral("KwxUtil"), text);
+}
+
+void MessageBoxSink::showPlainMessage(const QString& text) {
+    showBox(QMessageBox::NoIcon, QStringLiteral("KwxUtil"), text);
+}
+
 void MessageBoxSink::showNotice(const QString& text, const QString& caption) {
-    showBox(caption, text);
+    showBox(QMessageBox::Warning, caption, text);
 }
 
 void StandardErrorSink::showMessage(const QString& text) {

@@ -12,8 +12,12 @@ namespace kwx::app {
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // Shows one message and returns when the user has seen it.
+    // Shows one message, with the exclamation icon, and returns when the user
+    // has seen it.
     virtual void showMessage(const QString& text) = 0;
+    // The same without an icon (the per-channel files and their PCA). Sinks
+    // without icons show the text.
+    virtual void showPlainMessage(const QString& text) { showMessage(text); }
     // A message from the core or the command line, in the local 8-bit encoding
     // that file paths have there.
     virtual void showMessageBytes(const std::string& text) {
@@ -31,6 +35,7 @@ public:
 class MessageBoxSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;
+    void showPlainMessage(const QString& text) override;
     void showNotice(const QString& text, const QString& caption) override;
 };
 

@@ -73,6 +73,7 @@ nlohmann::json toJson(const std::string& path, const RecordingInfo& info) {
         j["durationSeconds"] = 0.0;
     }
     j["problems"] = info.problems;
+    if (!info.notes.empty()) j["notes"] = info.notes;
     return j;
 }
 
@@ -124,6 +125,10 @@ void printText(const std::string& path, const RecordingInfo& info) {
     } else {
         std::printf("Problems:\n");
         for (const auto& problem : info.problems) std::printf("  %s\n", problem.c_str());
+    }
+    if (!info.notes.empty()) {
+        std::printf("Notes:\n");
+        for (const auto& note : info.notes) std::printf("  %s\n", note.c_str());
     }
 }
 

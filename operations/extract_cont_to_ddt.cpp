@@ -160,7 +160,7 @@ WalkEnd walkBlocks(FileReader& source, uint64_t firstBlock, uint64_t length,
 
         const KwxBlockHeader& h = block.header;
         const uint64_t position = reader.position();
-        if (h.TimestampHigh == 0 && h.TimestampLow >= 0x80000000u) {
+        if (ExtractContToDdt::breaksTimestampRule(h)) {
             const auto at = static_cast<double>(position);
             return {formatText(kInvalidTimestamp, at, at / kMegabyte)};
         }

@@ -8,6 +8,7 @@
 // every channel has delivered its sample for it, so the DDT file ends with the
 // channel that has the fewest samples.
 
+#include "formats/kwx_format.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -27,6 +28,13 @@ public:
     static constexpr int kProgressRange = 50;
     static constexpr int kRingFrames = 80000;
     static constexpr int kMostChannels = 64;
+
+    // The timestamp rule: a block with a zero TimestampHigh and bit 31 of
+    // TimestampLow set (2^31 ticks or later, about 14.9 hours at 40 kHz) stops
+    // the extraction with "Invalid timestamp at file position ...".
+    static bool breaksTimestampRule(const KwxBlockHeader& header) {
+        return header.TimestampHigh == 0 && header.TimestampLow >= 0x80000000u;
+    }
 
     explicit ExtractContToDdt(ExtractContToDdtParams params) : params_(std::move(params)) {}
 

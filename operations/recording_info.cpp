@@ -5,6 +5,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
+#include "operations/extract_cont_to_ddt.h"
 #include "operations/merge_files.h"
 
 #include <algorithm>
@@ -109,6 +110,10 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
             }
             ++info.blockCount;
             KwxBlockHeader& h = block.header;
+            if (ExtractContToDdt::breaksTimestampRule(h)) {
+                if (info.extractionStopBlocks == 0) info.extractionStopPosition = reader.position();
+                ++info.extractionStopBlocks;
+            }
             if (auto message = checkBlock(h, UnsortedUnit::RewriteToZero, reader.position())) {
                 info.problems.push_back(*message);
                 if (info.problems.size() >= kMostProblemsListed) {
@@ -143,6 +148,15 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
                     static_cast<double>(info.lastTimestamp - info.firstTimestamp) /
                     info.header.TickRate;
             }
+        }
+        if (info.extractionStopBlocks > 0) {
+            const bool one = info.extractionStopBlocks == 1;
+            info.notes.push_back(formatText(
+                "%.0f %s a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 ticks are "
+                "about 14.9 hours at 40 kHz); the extraction to DDT stops at %s (file position "
+                "%.0f)",
+                static_cast<double>(info.extractionStopBlocks), one ? "block has" : "blocks have",
+                one ? "it" : "the first of them", static_cast<double>(info.extractionStopPosition)));
         }
         if (walkComplete && info.problems.empty() && !isChannelSplitHeaderFile(path)) {
             compareCounts(info.header, recounted, info);

@@ -29,6 +29,14 @@ struct RecordingInfo {
     double durationSeconds = 0.0; // (largest - first) / TickRate
 
     std::vector<std::string> problems;
+
+    // Blocks the extraction to DDT stops at (ExtractContToDdt::breaksTimestampRule):
+    // how many, and the file position just past the first one and its samples,
+    // where the extraction reports it. Not a problem of the file.
+    uint64_t extractionStopBlocks = 0;
+    uint64_t extractionStopPosition = 0;
+    // Remarks that are not problems, such as the one on those blocks.
+    std::vector<std::string> notes;
 };
 
 // Empty on success (problems in the file go into info.problems); otherwise why

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
+  help2man man-db desktop-file-utils dpkg-dev
 )
 
 missing=()

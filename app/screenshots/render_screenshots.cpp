@@ -25,6 +25,9 @@ using namespace kwx::app;
 class NoFiles : public FileChooser {
 public:
     std::optional<QString> chooseFileToOpen(QWidget*, const FileRequest&) override { return {}; }
+    std::optional<QString> chooseFileToOpenOrCreate(QWidget*, const FileRequest&) override {
+        return {};
+    }
     std::optional<QStringList> chooseFilesToOpen(QWidget*, const FileRequest&) override {
         return {};
     }

@@ -206,7 +206,9 @@ void ChannelFilesDlgTest::waveformLimitIsAnInteger_data() {
     QTest::addColumn<QString>("shownAfterBrowse");
     const QStringList integer{"Please enter an integer."};
     QTest::newRow("integer") << "250" << QStringList{} << "250";
-    QTest::newRow("leading part") << " 42 waveforms" << QStringList{} << "42";
+    QTest::newRow("blanks around") << " 42 " << QStringList{} << "42";
+    QTest::newRow("text after the integer") << " 42 waveforms" << integer << "10000";
+    QTest::newRow("a fraction") << "1.5" << integer << "10000";
     QTest::newRow("negative") << "-3" << QStringList{} << "-3";
     QTest::newRow("word") << "many" << integer << "10000";
     QTest::newRow("empty") << "" << integer << "10000";
@@ -226,6 +228,7 @@ void ChannelFilesDlgTest::waveformLimitIsAnInteger() {
     t.files.answer(QStringLiteral("/rec/a.kwx"));
     dialog.control<QPushButton>(1002)->click();
     QTEST(t.messages.messages, "messages");
+    QCOMPARE(t.messages.withoutIcon, QStringList{});  // the field check keeps its icon
     QCOMPARE(dialog.control<QLineEdit>(1017)->text(), shownAfterBrowse);
     QVERIFY(!dialog.control<QCheckBox>(1016)->isChecked());
     QCOMPARE(dialog.control<QLineEdit>(1001)->text(), QStringLiteral("/rec/a.kwx"));
@@ -395,6 +398,7 @@ void ChannelFilesDlgTest::statusLineAndControlsAfterFailures() {
     dialog.control<QPushButton>(1006)->click();
 
     QCOMPARE(t.messages.messages, messages);
+    QCOMPARE(t.messages.withoutIcon, messages);  // the run's boxes have no icon
     QCOMPARE(waitCursorAtMessage, !messages.isEmpty());
     QCOMPARE(dialog.control<QLabel>(1014)->text(), status);
     // An empty input path leaves even the header path alone.
@@ -454,6 +458,7 @@ void ChannelFilesDlgTest::cancelClickedDuringTheSecondPassStopsTheRun() {
     QVERIFY(lastPositionOfThePass < 1000);
 
     QCOMPARE(t.messages.messages, QStringList{kWrongCount});
+    QCOMPARE(t.messages.withoutIcon, QStringList{kWrongCount});
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Error"));
     QCOMPARE(progress->value(), 0);
     for (int id : {1006, 1002, 1005, 1}) QVERIFY(dialog.control(id)->isEnabled());

@@ -247,6 +247,11 @@ void ChannelSubsetDlgTest::takingStopsAtTheFirstBadField_data() {
     row("from negative", 0, "-5", kRange128, "-5");
     row("to above 128", 1, "129", kRange128, "129");
     row("to not an integer", 1, "many", kNotAnInteger, "16");
+    // The whole text must be the value.
+    row("from a fraction", 0, "2.5", kNotAnInteger, "1");
+    row("to with letters after it", 1, "12abc", kNotAnInteger, "16");
+    row("start time with a decimal comma", 2, "1,5", kNotANumber, "0");
+    row("end time with a unit", 3, "9 s", kNotANumber, "1000");
     row("start time not a number", 2, "soon", kNotANumber, "0");
     row("end time empty", 3, "", kNotANumber, "1000");
     row("start event above 16", 4, "17", kRange16, "17");

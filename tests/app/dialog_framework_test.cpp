@@ -3,12 +3,14 @@
 
 #include "app/dialog_run_events.h"
 #include "app/file_chooser.h"
+#include "app/help_launcher.h"
 #include "app/message_sink.h"
 #include "app/path_parts.h"
 
 #include "app_test_doubles.h"
 #include "fields_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
@@ -36,7 +38,11 @@ private slots:
     void dialogStaysOpenWhileAWorkerRuns();
     void f1OpensTheHelpPage_data();
     void f1OpensTheHelpPage();
+    void helpPageBesideTheProgramOrInstalled_data();
+    void helpPageBesideTheProgramOrInstalled();
     void messageBoxHasTheTextAndOneOkButton();
+    void boxIcons_data();
+    void boxIcons();
     void noticeHasItsCaptionAndTheExclamationIcon();
 };
 
@@ -212,6 +218,50 @@ void DialogFrameworkTest::f1OpensTheHelpPage() {
     QTEST(t.messages.messages, "messages");
 }
 
+void DialogFrameworkTest::helpPageBesideTheProgramOrInstalled_data() {
+    QTest::addColumn<bool>("beside");     // bin/kwxutil.html exists (a build folder)
+    QTest::addColumn<bool>("installed");  // share/kwxutil/kwxutil.html exists
+    QTest::addColumn<QString>("found");   // relative to the prefix
+    QTest::newRow("build folder") << true << false << "bin/kwxutil.html";
+    QTest::newRow("installed") << false << true << "share/kwxutil/kwxutil.html";
+    QTest::newRow("both: the one beside") << true << true << "bin/kwxutil.html";
+    QTest::newRow("neither: beside, missing") << false << false << "bin/kwxutil.html";
+}
+
+void DialogFrameworkTest::helpPageBesideTheProgramOrInstalled() {
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, found);
+    // The layout `cmake --install` makes: bin/kwxutil and share/kwxutil/kwxutil.html.
+    QCOMPARE(kwx::app::HelpLauncher::installedPageFolder(), QStringLiteral("../share/kwxutil"));
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+    QDir(prefix.path()).mkpath(QStringLiteral("share/kwxutil"));
+    auto touch = [](const QString& file) {
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    };
+    if (beside) touch(prefix.filePath(QStringLiteral("bin/kwxutil.html")));
+    if (installed) touch(prefix.filePath(QStringLiteral("share/kwxutil/kwxutil.html")));
+
+    const QString page =
+        kwx::app::HelpLauncher::pageFor(prefix.filePath(QStringLiteral("bin/kwxutil")));
+    QCOMPARE(page, prefix.filePath(found));
+
+    // F1 opens the page found, or says it cannot.
+    TestDialogContext t(page);
+    FieldsDialog dialog(t.context);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    if (beside || installed) {
+        QCOMPARE(t.openedUrls, QList<QUrl>{QUrl::fromLocalFile(prefix.filePath(found))});
+        QCOMPARE(t.messages.messages, QStringList{});
+    } else {
+        QCOMPARE(t.openedUrls, QList<QUrl>{});
+        QCOMPARE(t.messages.messages, QStringList{"Failed to launch help."});
+    }
+}
+
 void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
     // A run has the wait cursor on; the box gets the arrow while it is up.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -234,6 +284,58 @@ void DialogFrameworkTest::messageBoxHasTheTextAndOneOkButton() {
     QCOMPARE(cursorDuringBox, Qt::ArrowCursor);
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
+}
+
+void DialogFrameworkTest::boxIcons_data() {
+    QTest::addColumn<bool>("hostWithoutIcon");
+    QTest::addColumn<QMessageBox::Icon>("messageIcon");
+    QTest::newRow("messages of most functions") << false << QMessageBox::Warning;
+    QTest::newRow("messages of the per-channel files") << true << QMessageBox::NoIcon;
+}
+
+// A host told to show its messages without an icon does so; its notices
+// (the eigen routine's) keep their caption and icon either way.
+void DialogFrameworkTest::boxIcons() {
+    QFETCH(bool, hostWithoutIcon);
+    QFETCH(QMessageBox::Icon, messageIcon);
+    struct Box {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QMessageBox::StandardButton> buttons;
+    };
+    QList<Box> boxes;
+    kwx::app::MessageBoxSink sink;
+    auto recordNextBox = [&] {
+        kwx::app::test::whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+            for (auto* button : box->buttons()) seen.buttons << box->standardButton(button);
+            boxes << seen;
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    TestDialogContext t;
+    kwx::app::DialogContext context{sink, t.files, t.help, t.dataPath};
+    FieldsDialog dialog(context);
+    DialogRunEvents& host = dialog.runEvents();
+    host.setMessagesWithoutIcon(hostWithoutIcon);
+
+    recordNextBox();
+    host.message("Cannot open original data file '/x.kwx'");
+    recordNextBox();
+    host.notice("Too many iterations in routine jacobi", "Message");
+
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].caption, QStringLiteral("KwxUtil"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Cannot open original data file '/x.kwx'"));
+    QCOMPARE(boxes[0].icon, messageIcon);
+    QCOMPARE(boxes[1].caption, QStringLiteral("Message"));
+    QCOMPARE(boxes[1].text, QStringLiteral("Too many iterations in routine jacobi"));
+    QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+    for (const Box& box : boxes) {
+        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    }
 }
 
 void DialogFrameworkTest::noticeHasItsCaptionAndTheExclamationIcon() {

@@ -156,7 +156,7 @@ void ExtractContToDdtDlgTest::browseButtons_data() {
     using Kind = ScriptedFileChooser::Kind;
     QTest::newRow("input") << 1002 << 1001 << Kind::Open << kKwxFilter << "kwx";
     // An existing DDT file can be chosen without being asked about overwriting it.
-    QTest::newRow("DDT output") << 1005 << 1004 << Kind::Open << kDdtFilter << "ddt";
+    QTest::newRow("DDT output") << 1005 << 1004 << Kind::OpenOrCreate << kDdtFilter << "ddt";
     QTest::newRow("stripped output") << 1008 << 1006 << Kind::Save << kKwxFilter << "kwx";
 }
 

@@ -37,10 +37,9 @@ void FieldExchangeTest::integerFields_data() {
 
     QTest::newRow("plain") << "42" << true << 42;
     QTest::newRow("blanks and plus") << "  +7" << true << 7;
+    QTest::newRow("blanks after") << "12 \t" << true << 12;
     QTest::newRow("negative") << "-12" << true << -12;
-    QTest::newRow("text after the digits") << "12 MB" << true << 12;
-    QTest::newRow("a fraction is cut") << "3.7" << true << 3;
-    QTest::newRow("hexadecimal is 0 then text") << "0x10" << true << 0;
+    QTest::newRow("leading zeros") << "007" << true << 7;
     QTest::newRow("largest") << "2147483647" << true << 2147483647;
     QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL);
     QTest::newRow("empty") << "" << false << 0;
@@ -49,6 +48,13 @@ void FieldExchangeTest::integerFields_data() {
     QTest::newRow("sign alone") << "-" << false << 0;
     QTest::newRow("two signs") << "+-1" << false << 0;
     QTest::newRow("blank after the sign") << "- 1" << false << 0;
+    QTest::newRow("letters after the digits") << "12abc" << false << 0;
+    QTest::newRow("a unit after a blank") << "12 MB" << false << 0;
+    QTest::newRow("a fraction") << "2.5" << false << 0;
+    QTest::newRow("a decimal comma") << "2,5" << false << 0;
+    QTest::newRow("exponent") << "1e3" << false << 0;
+    QTest::newRow("hexadecimal") << "0x10" << false << 0;
+    QTest::newRow("two numbers") << "1 2" << false << 0;
     QTest::newRow("one past the largest") << "2147483648" << false << 0;
     QTest::newRow("one below the smallest") << "-2147483649" << false << 0;
     QTest::newRow("far too many digits") << "99999999999999999999999" << false << 0;
@@ -78,12 +84,16 @@ void FieldExchangeTest::numberFields_data() {
 
     QTest::newRow("plain") << "1.5" << true << 1.5;
     QTest::newRow("blanks and sign") << "  -0.25" << true << -0.25;
+    QTest::newRow("blanks after") << "3 " << true << 3.0;
     QTest::newRow("no leading digit") << ".5" << true << 0.5;
+    QTest::newRow("point last") << "5." << true << 5.0;
     QTest::newRow("exponent") << "1e3" << true << 1000.0;
-    QTest::newRow("text after the number") << "12 s" << true << 12.0;
-    QTest::newRow("a comma ends the number") << "7,5" << true << 7.0;
-    QTest::newRow("exponent without digits is text") << "2e" << true << 2.0;
     QTest::newRow("hexadecimal") << "0x10" << true << 16.0;
+    QTest::newRow("text after the number") << "12 s" << false << 0.0;
+    QTest::newRow("letters after the digits") << "12abc" << false << 0.0;
+    QTest::newRow("a decimal comma") << "7,5" << false << 0.0;
+    QTest::newRow("exponent without digits") << "2e" << false << 0.0;
+    QTest::newRow("two numbers") << "1 2" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("letters") << "abc" << false << 0.0;
     QTest::newRow("point alone") << "." << false << 0.0;

@@ -26,6 +26,7 @@ class MainWindowTest : public QObject {
 private slots:
     void buttonsStandInTheirOrder();
     void helpButtonHiddenCloseDefault();
+    void canBeMinimised();
     void functionsNotBuiltSaySo();
     void eachOpeningMakesAFreshDialog();
     void closeEndsTheWindow();
@@ -78,6 +79,24 @@ void MainWindowTest::helpButtonHiddenCloseDefault() {
     QCOMPARE(help->text(), QStringLiteral("Help"));
     QVERIFY(!help->isVisible());
     QVERIFY(window.control<QPushButton>(1)->isDefault());
+}
+
+void MainWindowTest::canBeMinimised() {
+    TestDialogContext t;
+    CKwxUtilDlg window(t.context);
+    window.show();
+    const Qt::WindowFlags flags = window.windowFlags();
+    QCOMPARE(window.windowType(), Qt::Window);  // a dialog type gets no minimise button
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+                                Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint}) {
+        QVERIFY2(flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+    }
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window.isMinimized());
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    window.showNormal();
+    QTRY_VERIFY(!window.isMinimized());
 }
 
 void MainWindowTest::functionsNotBuiltSaySo() {

@@ -172,8 +172,11 @@ void MergeFilesDlgTest::theGapMustBeAnInteger_data() {
     QTest::newRow("not a number") << "one" << QStringList{"Please enter an integer."} << "1"
                                   << true;
     QTest::newRow("empty") << "" << QStringList{"Please enter an integer."} << "1" << true;
-    QTest::newRow("a fraction's leading part") << "2.5" << QStringList{} << "2" << false;
-    QTest::newRow("with a unit") << " 7 sec" << QStringList{} << "7" << false;
+    QTest::newRow("a fraction") << "1.5" << QStringList{"Please enter an integer."} << "1"
+                                << true;
+    QTest::newRow("with a unit") << " 7 sec" << QStringList{"Please enter an integer."} << "1"
+                                 << true;
+    QTest::newRow("blanks around") << " 7 " << QStringList{} << "7" << false;
     QTest::newRow("negative") << "-3" << QStringList{} << "-3" << false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,8 @@ private slots:
     void runThroughTheButtonsWritesWhatTheOperationWrites();
     void runDisablesItsButtonsAndShowsTheWaitCursor();
     void runGoesOnAfterABadField();
+    void aSizeThatIsNotAnIntegerKeepsTheSizeItHad_data();
+    void aSizeThatIsNotAnIntegerKeepsTheSizeItHad();
     void f1OpensHelp();
 
 private:
@@ -170,8 +173,16 @@ void SaveSubsetDlgTest::takingStopsAtTheFirstBadField_data() {
     QTest::newRow("bad end") << "20" << "5" << "" << number << QStringList{"20", "5", "100", "off"};
     QTest::newRow("all good") << "20" << "5" << "6" << QStringList{}
                               << QStringList{"20", "5", "6", "on"};
-    QTest::newRow("leading parts") << " 20 MB" << "5s" << "6.5e0x" << QStringList{}
+    QTest::newRow("blanks around") << " 20 " << " 5" << "6.5e0 " << QStringList{}
                                    << QStringList{"20", "5", "6.5", "on"};
+    QTest::newRow("size with a unit") << "20 MB" << "5" << "6" << integer
+                                      << QStringList{"10", "0", "100", "off"};
+    QTest::newRow("size a fraction") << "2.5" << "5" << "6" << integer
+                                     << QStringList{"10", "0", "100", "off"};
+    QTest::newRow("start with a unit") << "20" << "5s" << "6" << number
+                                       << QStringList{"20", "0", "100", "off"};
+    QTest::newRow("end with a decimal comma") << "20" << "5" << "6,5" << number
+                                              << QStringList{"20", "5", "100", "off"};
 }
 
 void SaveSubsetDlgTest::takingStopsAtTheFirstBadField() {
@@ -348,6 +359,39 @@ void SaveSubsetDlgTest::runGoesOnAfterABadField() {
     QCOMPARE(kwx::app::test::runSaveSubsetDirectly(params).result, kwx::RunResult::Completed);
     QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
              readFileBytes(params.destinationPath));
+}
+
+void SaveSubsetDlgTest::aSizeThatIsNotAnIntegerKeepsTheSizeItHad_data() {
+    QTest::addColumn<QString>("size");
+    QTest::newRow("a fraction") << "0.5";
+    QTest::newRow("letters after the digits") << "0abc";
+    QTest::newRow("a decimal comma") << "0,5";
+}
+
+// Read by its leading part, each of these would save the first 0 MB: the
+// header alone. The size keeps its 10 MB, which holds the whole recording.
+void SaveSubsetDlgTest::aSizeThatIsNotAnIntegerKeepsTheSizeItHad() {
+    QFETCH(QString, size);
+    const QString source = path(QStringLiteral("rec.kwx"));
+    recording().writeTo(source.toStdString());
+    TestDialogContext t;
+    CSaveSubsetDlg dialog(t.context);
+    dialog.control<QRadioButton>(1018)->click();
+    dialog.control<QLineEdit>(1001)->setText(source);
+    dialog.control<QLineEdit>(1004)->setText(path(QStringLiteral("part.kwx")));
+    dialog.control<QLineEdit>(1003)->setText(size);
+    dialog.control<QPushButton>(1006)->click();
+    QCOMPARE(t.messages.messages, QStringList{"Please enter an integer."});
+
+    SaveSubsetParams params;
+    params.sourcePath = source.toStdString();
+    params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.mode = kwx::SubsetMode::FirstMegabytes;
+    params.sizeLimitMb = 10;
+    QCOMPARE(kwx::app::test::runSaveSubsetDirectly(params).result, kwx::RunResult::Completed);
+    QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
+             readFileBytes(params.destinationPath));
+    QCOMPARE(QFileInfo(path(QStringLiteral("part.kwx"))).size(), QFileInfo(source).size());
 }
 
 void SaveSubsetDlgTest::f1OpensHelp() {

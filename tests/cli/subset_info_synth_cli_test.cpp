@@ -79,6 +79,71 @@ TEST_F(CliTest, InfoVerifiesTheOutputsOfEveryKwxFunction) {
     }
 }
 
+// Blocks stamped 2^31 ticks or later with a zero high part are fine for every
+// function but the extraction to DDT, which stops at the first of them: info
+// notes them without calling them a problem.
+TEST_F(CliTest, InfoNotesTheBlocksTheExtractionStopsAt) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> eventTicks;
+        int stopBlocks;  // blocks that break the extraction's timestamp rule
+        int firstStop;   // index into eventTicks of the first of them
+    };
+    const int64_t limit = int64_t{1} << 31;
+    const std::vector<Case> cases = {
+        {"all below 2^31", {10, limit - 1}, 0, 0},
+        {"high part set", {10, (int64_t{1} << 32) + limit}, 0, 0},
+        {"one at 2^31", {10, limit, (int64_t{1} << 32) + limit}, 1, 1},
+        {"two past 2^31", {10, limit + 5, limit + 7}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::KwxBuilder builder;
+        builder.eventChannels(1).slowChannels(1).continuous(0, 5, {1, 2, 3});
+        std::vector<uint64_t> endOfEvent;
+        for (int64_t ticks : c.eventTicks) {
+            builder.event(1, ticks);
+            endOfEvent.push_back(builder.nextBlockOffset());
+        }
+        builder.writeTo(dir.path("raw.kwx"));
+        // A subset of everything rebuilds the count tables: info finds no problem.
+        const std::string rec = dir.path("rec.kwx");
+        ASSERT_EQ(cli({"subset", dir.path("raw.kwx"), "-o", rec, "--first-mb", "10"}).exitStatus, 0);
+
+        const auto text = cli({"info", rec});
+        EXPECT_EQ(text.exitStatus, 0) << text.out;
+        EXPECT_NE(text.out.find("Problems:           none\n"), std::string::npos);
+        const auto json = cli({"info", rec, "--json"});
+        EXPECT_EQ(json.exitStatus, 0);
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_TRUE(j["problems"].empty());
+
+        const auto extract = cli({"extract-ddt", rec, "-o", dir.path("out.ddt")});
+        if (c.stopBlocks == 0) {
+            EXPECT_EQ(text.out.find("Notes:"), std::string::npos) << text.out;
+            EXPECT_FALSE(j.contains("notes"));
+            EXPECT_EQ(extract.exitStatus, 0) << extract.err;
+            continue;
+        }
+        const std::string position = std::to_string(endOfEvent[c.firstStop]);
+        const std::string note =
+            c.stopBlocks == 1
+                ? "1 block has a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 ticks "
+                  "are about 14.9 hours at 40 kHz); the extraction to DDT stops at it (file "
+                  "position " + position + ")"
+                : std::to_string(c.stopBlocks) +
+                      " blocks have a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 "
+                      "ticks are about 14.9 hours at 40 kHz); the extraction to DDT stops at the "
+                      "first of them (file position " + position + ")";
+        EXPECT_NE(text.out.find("Notes:\n  " + note + "\n"), std::string::npos) << text.out;
+        EXPECT_EQ(j["notes"], nlohmann::json::array({note}));
+        // The extraction does stop there.
+        EXPECT_EQ(extract.exitStatus, 1);
+        EXPECT_EQ(extract.err.rfind("Invalid timestamp at file position " + position + ".\n", 0), 0u)
+            << extract.err;
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitTwo) {
     const std::string in = dir.path("rec.kwx");
     test::KwxBuilder().writeTo(in);

@@ -14,6 +14,11 @@ void RecordingMessageSink::showMessage(const QString& text) {
     if (onMessage) onMessage(text);
 }
 
+void RecordingMessageSink::showPlainMessage(const QString& text) {
+    withoutIcon << text;
+    showMessage(text);
+}
+
 void RecordingMessageSink::showNotice(const QString& text, const QString& caption) {
     notices << QStringList{caption, text};
 }
@@ -29,6 +34,14 @@ std::optional<QStringList> ScriptedFileChooser::next() {
 
 std::optional<QString> ScriptedFileChooser::chooseFileToOpen(QWidget*, const FileRequest& request) {
     requests.append({Kind::Open, request});
+    const auto answer = next();
+    if (!answer || answer->isEmpty()) return std::nullopt;
+    return answer->first();
+}
+
+std::optional<QString> ScriptedFileChooser::chooseFileToOpenOrCreate(QWidget*,
+                                                                     const FileRequest& request) {
+    requests.append({Kind::OpenOrCreate, request});
     const auto answer = next();
     if (!answer || answer->isEmpty()) return std::nullopt;
     return answer->first();

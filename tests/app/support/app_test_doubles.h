@@ -32,9 +32,12 @@ namespace kwx::app::test {
 class RecordingMessageSink : public MessageSink {
 public:
     void showMessage(const QString& text) override;
+    void showPlainMessage(const QString& text) override;
     void showNotice(const QString& text, const QString& caption) override;
 
     QStringList messages;
+    // The messages that were to be shown without an icon (also in `messages`).
+    QStringList withoutIcon;
     // Each notice as {caption, text}; notices are not in `messages`.
     QList<QStringList> notices;
     // Called with each message as it comes (to look at the dialog mid-run).
@@ -43,7 +46,7 @@ public:
 
 class ScriptedFileChooser : public FileChooser {
 public:
-    enum class Kind { Open, OpenMany, Save };
+    enum class Kind { Open, OpenOrCreate, OpenMany, Save };
     struct Request {
         Kind kind;
         FileRequest request;
@@ -55,6 +58,8 @@ public:
     void cancel() { answers_.push_back(std::nullopt); }
 
     std::optional<QString> chooseFileToOpen(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> chooseFileToOpenOrCreate(QWidget* parent,
+                                                    const FileRequest& request) override;
     std::optional<QStringList> chooseFilesToOpen(QWidget* parent,
                                                  const FileRequest& request) override;
     std::optional<QString> chooseFileToSave(QWidget* parent, const FileRequest& request) override;

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Installs a build as a user would (`cmake --install`, into a scratch root)
+# and checks the installed tree: the two programs run, and the help page,
+# desktop entry, icons and manual pages are where the desktop and man look
+# for them. Then makes the Debian package (`cpack -G DEB`) and checks what it
+# holds and what it depends on.
+#
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+skip() { echo "skipped: $*"; }
+
+expected=(
+  bin/kwxutil
+  bin/kwxutil-cli
+  share/kwxutil/kwxutil.html
+  share/applications/kwxutil.desktop
+  share/icons/hicolor/128x128/apps/kwxutil.png
+  share/icons/hicolor/scalable/apps/kwxutil.svg
+  share/man/man1/kwxutil.1.gz
+  share/man/man1/kwxutil-cli.1.gz
+)
+expectedList() { printf "$1%s\n" "${expected[@]}" | sort; }
+
+echo "== cmake --install"
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+usr=$root/usr
+diff <(cd "$root" && find . -type f | sort) <(expectedList ./usr/) ||
+  fail "the installed files are not the expected ones (left: installed, right: expected)"
+for program in kwxutil kwxutil-cli; do
+  [ -x "$usr/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+echo "== icons"
+# Width and height from the PNG header, big-endian, at bytes 16 to 23.
+read -r -a size <<<"$(od -An -tu1 -j16 -N8 "$usr/share/icons/hicolor/128x128/apps/kwxutil.png")"
+width=$(((size[0] << 24) | (size[1] << 16) | (size[2] << 8) | size[3]))
+height=$(((size[4] << 24) | (size[5] << 16) | (size[6] << 8) | size[7]))
+[ "$width" -eq 128 ] && [ "$height" -eq 128 ] || fail "the 128x128 icon is ${width}x${height}"
+grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/kwxutil.svg" || fail "the scalable icon is no SVG"
+
+echo "== desktop entry"
+entry=$usr/share/applications/kwxutil.desktop
+if command -v desktop-file-validate >/dev/null; then
+  messages=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $messages"
+  [ -z "$messages" ] || fail "desktop-file-validate: $messages"
+else
+  skip "desktop-file-validate not found (desktop-file-utils); checking the keys only"
+fi
+grep -qx 'Type=Application' "$entry" || fail "the desktop entry is no application"
+grep -qx 'Exec=kwxutil' "$entry" || fail "the desktop entry does not start bin/kwxutil"
+grep -qx 'Icon=kwxutil' "$entry" || fail "the desktop entry does not name the installed icon"
+
+echo "== manual pages"
+for page in kwxutil kwxutil-cli; do
+  file=$usr/share/man/man1/$page.1.gz
+  gzip -dc "$file" | grep -m1 -v '^\.\\"' | grep -Eq "^\.TH \"?$(echo "$page" | tr a-z A-Z)\"? \"?1\"? " ||
+    fail "$page.1 does not start with its .TH line"
+  if command -v man >/dev/null; then
+    shown=$(MANWIDTH=80 man -l "$file" 2>"$work/man-warnings")
+    [ ! -s "$work/man-warnings" ] || fail "man -l $page.1: $(cat "$work/man-warnings")"
+    grep -q "^NAME" <<<"$shown" || fail "$page.1 shows no NAME section"
+    grep -q "^       $page - " <<<"$shown" || fail "$page.1 does not name $page"
+    grep -q "^EXIT STATUS" <<<"$shown" || fail "$page.1 has no EXIT STATUS section"
+  else
+    skip "man not found (man-db): $page.1 not rendered"
+  fi
+done
+if command -v man >/dev/null; then
+  # Every subcommand kwxutil-cli lists has its help in the page.
+  shown=$(MANWIDTH=200 man -l "$usr/share/man/man1/kwxutil-cli.1.gz" 2>/dev/null)
+  for subcommand in $("$usr/bin/kwxutil-cli" --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p'); do
+    grep -q "^       Usage: kwxutil-cli $subcommand " <<<"$shown" ||
+      fail "kwxutil-cli.1 lacks the help of $subcommand"
+  done
+fi
+
+echo "== the installed programs run"
+"$usr/bin/kwxutil-cli" --help | grep -q '^Usage: kwxutil-cli' || fail "kwxutil-cli --help"
+version=$("$usr/bin/kwxutil-cli" --version)
+grep -q "^kwxutil-cli [0-9]" <<<"$version" || fail "kwxutil-cli --version printed '$version'"
+"$usr/bin/kwxutil-cli" synth "$work/rec.kwx" --seconds 2 >/dev/null || fail "kwxutil-cli synth"
+"$usr/bin/kwxutil-cli" info "$work/rec.kwx" >/dev/null || fail "kwxutil-cli info"
+# The desktop program's batch, without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kwxutil" "$work/rec.kwx" \
+  -O "$work/part.kwx" -FROMSEC 0 -TOSEC 1 || fail "kwxutil's batch failed"
+"$usr/bin/kwxutil-cli" info "$work/part.kwx" >/dev/null || fail "kwxutil's batch output does not verify"
+
+echo "== Debian package"
+if ! command -v cpack >/dev/null || ! command -v dpkg-deb >/dev/null ||
+  ! command -v dpkg-shlibdeps >/dev/null; then
+  skip "cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) not found: no package made"
+  exit 0
+fi
+cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  fail "cpack -G DEB: $(cat "$work/cpack.log")"
+debs=("$work"/package/kwxutil_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no kwxutil_*.deb"
+deb=${debs[0]}
+[ "$(dpkg-deb -f "$deb" Package)" = kwxutil ] || fail "the package is not called kwxutil"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "the package is for $(dpkg-deb -f "$deb" Architecture)"
+diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) <(expectedList ./usr/) ||
+  fail "the package does not hold the installed files (left: package, right: expected)"
+depends=$(dpkg-deb -f "$deb" Depends)
+dependedOn=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libstdc++6 libc6; do
+  grep -qxF "$package" <<<"$dependedOn" || fail "Depends lacks $package: $depends"
+done
+echo "Depends: $depends"
