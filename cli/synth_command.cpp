@@ -3,8 +3,8 @@
 
 #include "cli/commands.h"
 #include "operations/ddt_info.h"
-#include "operations/synth_ddt.h"
-#include "operations/synth_recording.h"
+#include "synth/synth_ddt.h"
+#include "synth/synth_recording.h"
 
 #include <cstdio>
 #include <memory>

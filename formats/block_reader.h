@@ -1,7 +1,9 @@
 #pragma once
-// Walks the data blocks of a KWX source one block at a time, refusing a
-// block whose sample count is out of range before any of its samples is read.
+// Walks the data blocks of a KWX source one block at a time, copying each
+// block out, with the results, positions and messages of BlockScanner (which
+// every new walk should use: this one stays for the functions not moved over).
 
+#include "block_scanner.h"
 #include "kwx_block.h"
 #include "kwx_format.h"
 
@@ -11,14 +13,6 @@
 namespace kwx {
 
 class FileReader;
-
-enum class BlockRead {
-    Block,            // a block was read
-    End,              // the position reached the source length
-    TruncatedHeader,  // fewer than 16 bytes were left for the block header
-    ShortSamples,     // the samples delivered fewer bytes than the length promised
-    BadSize,          // "Invalid buffer size %d at file position %.0f"
-};
 
 class BlockReader {
 public:

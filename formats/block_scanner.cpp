@@ -10,7 +10,12 @@ namespace kwx {
 
 BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
                            size_t bufferSize)
-    : source_(source),
+    : BlockScanner([&source](uint8_t* data, size_t n) { return source.read(data, n); },
+                   firstBlockOffset, length, bufferSize) {}
+
+BlockScanner::BlockScanner(ReadFunction read, uint64_t firstBlockOffset, uint64_t length,
+                           size_t bufferSize)
+    : read_(std::move(read)),
       position_(firstBlockOffset),
       length_(length),
       // Never more than the blocks can fill (a small file gets a small buffer),
@@ -19,15 +24,25 @@ BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64
           static_cast<size_t>(std::min<uint64_t>(
               bufferSize, length > firstBlockOffset ? length - firstBlockOffset : 0)),
           kBlockHeaderSize + 2 * kMaxBlockSamples)),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)) {}
+      storage_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)),
+      data_(storage_.get()) {}
+
+BlockScanner::BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOffset)
+    : position_(firstBlockOffset),
+      length_(file.size()),
+      data_(file.data()),
+      begin_(static_cast<size_t>(std::min<uint64_t>(firstBlockOffset, file.size()))),
+      end_(file.size()) {}
 
 bool BlockScanner::ensure(size_t bytes) {
     if (end_ - begin_ >= bytes) return true;
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    if (!read_) return false;  // a file in memory has nothing more to read
+    uint8_t* buffer = storage_.get();
+    std::memmove(buffer, buffer + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     while (end_ < bytes) {
-        const size_t got = source_.read(buffer_.get() + end_, bufferSize_ - end_);
+        const size_t got = read_(buffer + end_, bufferSize_ - end_);
         if (got == 0) return false;
         end_ += got;
     }
@@ -42,9 +57,9 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
         begin_ = end_;
         return BlockRead::TruncatedHeader;
     }
-    block.header = KwxBlockHeader::decode(buffer_.get() + begin_);
+    block.header = KwxBlockHeader::decode(data_ + begin_);
     block.sampleCount = 0;
-    block.bytes = buffer_.get() + begin_;
+    block.bytes = data_ + begin_;
     block.byteCount = kBlockHeaderSize;
 
     if (block.header.WaveformCount < 1) {
@@ -64,7 +79,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
         begin_ = end_;
         return BlockRead::ShortSamples;
     }
-    block.bytes = buffer_.get() + begin_;  // the buffer may have moved the block
+    block.bytes = data_ + begin_;  // the buffer may have moved the block
     block.byteCount = total;
     begin_ += total;
     return BlockRead::Block;

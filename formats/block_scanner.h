@@ -1,20 +1,31 @@
 #pragma once
-// Walks the data blocks of a KWX source like BlockReader, with the same
-// results, positions and messages, but hands each block out in place in a
-// large read buffer instead of copying it: for operations that pass most blocks
-// through byte for byte, where the copying would cost more than the work.
+// Walks the data blocks of a KWX source one block at a time, refusing a
+// block whose sample count is out of range before any of its samples is read.
+// Each block is handed out in place in a large read buffer, not copied: most
+// walks pass blocks through byte for byte or only look at their headers.
+// The source is a FileReader, any other reading function, or a whole file
+// already in memory (then the blocks are handed out in place in its bytes).
 
-#include "block_reader.h"
 #include "kwx_format.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace kwx {
 
 class FileReader;
+
+enum class BlockRead {
+    Block,            // a block was read
+    End,              // the position reached the source length
+    TruncatedHeader,  // fewer than 16 bytes were left for the block header
+    ShortSamples,     // the samples delivered fewer bytes than the length promised
+    BadSize,          // "Invalid buffer size %d at file position %.0f"
+};
 
 // One block as stored, valid until the next call to BlockScanner::next.
 struct ScannedBlock {
@@ -29,10 +40,20 @@ class BlockScanner {
 public:
     static constexpr size_t kDefaultBufferSize = 1 << 20;
 
+    // Reads up to n bytes into the buffer given, fewer only at the end of the
+    // source; may throw FileError.
+    using ReadFunction = std::function<size_t(uint8_t* data, size_t n)>;
+
     // The source must stand at firstBlockOffset; length is the source length.
     // The scanner reads ahead: the source's own position is of no use meanwhile.
     BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
                  size_t bufferSize = kDefaultBufferSize);
+    // `read` delivers the source's bytes from firstBlockOffset on.
+    BlockScanner(ReadFunction read, uint64_t firstBlockOffset, uint64_t length,
+                 size_t bufferSize = kDefaultBufferSize);
+    // A whole file held in memory, from its first byte; its length is file.size().
+    // The bytes must outlive the scanner.
+    BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOffset);
 
     BlockRead next(ScannedBlock& block);
 
@@ -46,13 +67,14 @@ private:
     // needed; false when the source ends first.
     bool ensure(size_t bytes);
 
-    FileReader& source_;
+    ReadFunction read_;  // empty for a file in memory
     uint64_t position_;
     uint64_t length_;
-    size_t bufferSize_;
-    std::unique_ptr<uint8_t[]> buffer_;
-    size_t begin_ = 0;  // next unread byte in buffer_
-    size_t end_ = 0;    // end of the valid bytes in buffer_
+    size_t bufferSize_ = 0;
+    std::unique_ptr<uint8_t[]> storage_;  // the read buffer; none for a file in memory
+    const uint8_t* data_ = nullptr;       // storage_, or the file in memory
+    size_t begin_ = 0;  // next unread byte in data_
+    size_t end_ = 0;    // end of the valid bytes in data_
     std::string failureMessage_;
 };
 

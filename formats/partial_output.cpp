@@ -1,10 +1,9 @@
 #include "partial_output.h"
 
-#include "block_reader.h"
+#include "block_scanner.h"
 #include "ddt_format.h"
 #include "file_error.h"
 #include "file_reader.h"
-#include "kwx_block.h"
 #include "kwx_format.h"
 
 #include <filesystem>
@@ -29,14 +28,15 @@ bool cutToWholeFrames(const std::string& path, uint64_t frameBytes) {
 }
 
 bool cutToWholeBlocks(const std::string& path) try {
-    FileReader file(64 * 1024);
+    constexpr size_t kReadSize = 64 * 1024;
+    FileReader file(kReadSize);
     if (!file.open(path)) return false;
     const uint64_t onDisk = file.length();
     KwxFileHeader header;
     if (!readFileHeader(file, header) || header.dataOffset() > onDisk) return false;
     file.seek(header.dataOffset());
-    BlockReader reader(file, header.dataOffset(), onDisk);
-    KwxBlock block;
+    BlockScanner reader(file, header.dataOffset(), onDisk, kReadSize);
+    ScannedBlock block;
     uint64_t wholeUpTo = reader.position();
     while (reader.next(block) == BlockRead::Block) wholeUpTo = reader.position();
     file.close();

@@ -2,6 +2,7 @@
 
 #include "formats/block_checks.h"
 #include "formats/byte_order.h"
+#include "tests/support/kwx_decoder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,33 +82,17 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
     if (!fileExists(path)) return check;
     check.exists = true;
     const std::vector<uint8_t> bytes = readBytes(path);
-    if (bytes.size() < kFileHeaderSize) return check;
-    const KwxFileHeader header = KwxFileHeader::decode(bytes.data());
-    check.header = header;
-    KwxFileHeader recounted = header;
+    KwxFileHeader recounted;
     recounted.resetCounts();
     LargestTimestamp largest;
-    uint64_t at = header.dataOffset();
-    check.blocksWellFormed = true;
-    while (at < bytes.size()) {
-        if (at + kBlockHeaderSize > bytes.size()) {
-            check.blocksWellFormed = false;
-            break;
-        }
-        KwxBlockHeader block = KwxBlockHeader::decode(bytes.data() + at);
-        at += kBlockHeaderSize;
-        const int32_t n = block.declaredSampleCount();
-        if (n < 0 || n > kMaxBlockSamples || at + 2 * static_cast<uint64_t>(n) > bytes.size()) {
-            check.blocksWellFormed = false;
-            break;
-        }
-        at += 2 * static_cast<uint64_t>(n);
+    const test::KwxBlockWalk walk = test::walkKwxBytes(bytes, [&](const ScannedBlock& scanned) {
+        const KwxBlockHeader& block = scanned.header;
         largest.see(block.timestamp());
         if (!(block.Type == kEventBlock && block.Channel == 200)) {
             check.largestWithoutFileStarts =
                 std::max(check.largestWithoutFileStarts, block.timestamp());
         }
-        countBlock(recounted, block, n);
+        countBlock(recounted, block, scanned.sampleCount);
         switch (block.Type) {
             case kSpikeBlock:
                 check.lowestSpikeChannel = check.spikeBlocks == 0
@@ -124,8 +109,13 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
         }
         check.lastBlock = block;
         ++check.blocks;
-    }
-    // An output whose source ended inside its header sections holds what was there and no block.
+    });
+    if (!walk.hasFileHeader) return check;
+    const KwxFileHeader& header = walk.header;
+    check.header = header;
+    // An output whose source ended inside its header sections holds what was
+    // there and no block: the walk starts past its end and finds nothing wrong.
+    check.blocksWellFormed = walk.end == BlockRead::End;
     check.eventCountsMatch =
         std::memcmp(header.EventCounts, recounted.EventCounts, sizeof header.EventCounts) == 0;
     check.countsMatch =

@@ -1,7 +1,7 @@
 #include "operations/recording_info.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
@@ -90,8 +90,8 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
         recounted.resetCounts();
         LargestTimestamp largest;
         bool largestIsFileStop = false;
-        BlockReader reader(file, firstBlock, info.fileLength);
-        KwxBlock block;
+        BlockScanner reader(file, firstBlock, info.fileLength);
+        ScannedBlock block;
         bool walkComplete = true;
         while (true) {
             const BlockRead read = reader.next(block);

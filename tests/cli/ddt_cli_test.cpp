@@ -4,6 +4,7 @@
 
 #include "tests/support/ddt_builder.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "tests/cli/run_kwxutil_cli.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// The in-place block scanner gives what the block reader gives, block by block.
+// The in-place block scanner gives what the block reader gives, block by block,
+// whether it reads a file or walks the same bytes in memory.
 
 #include "formats/block_reader.h"
 #include "formats/block_scanner.h"
@@ -49,17 +50,26 @@ TEST(BlockScanner, AgreesWithTheBlockReader) {
         b.seek(first);
         BlockReader reader(a, first, a.length());
         BlockScanner scanner(b, first, b.length(), 3000);  // a buffer of under three blocks
+        BlockScanner inMemory(bytes, first);
         KwxBlock expected;
         ScannedBlock got;
+        ScannedBlock gotInMemory;
         uint64_t blockStart = first;
         for (int i = 0;; ++i) {
             const BlockRead r = reader.next(expected);
             ASSERT_EQ(scanner.next(got), r) << i;
+            ASSERT_EQ(inMemory.next(gotInMemory), r) << i;
             ASSERT_EQ(scanner.position(), reader.position()) << i;
+            ASSERT_EQ(inMemory.position(), reader.position()) << i;
             if (r == BlockRead::BadSize) {
                 EXPECT_EQ(scanner.failureMessage(), reader.failureMessage());
+                EXPECT_EQ(inMemory.failureMessage(), reader.failureMessage());
             }
             if (r != BlockRead::Block) break;
+            // In memory, the block is handed out where it lies.
+            ASSERT_EQ(gotInMemory.bytes, bytes.data() + blockStart) << i;
+            ASSERT_EQ(gotInMemory.byteCount, got.byteCount) << i;
+            ASSERT_EQ(gotInMemory.sampleCount, got.sampleCount) << i;
             ASSERT_EQ(got.sampleCount, expected.sampleCount);
             ASSERT_EQ(got.byteCount, 16 + expected.sampleByteCount());
             ASSERT_EQ(0, std::memcmp(got.bytes, bytes.data() + blockStart, got.byteCount)) << i;

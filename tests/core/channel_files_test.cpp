@@ -7,6 +7,7 @@
 #include "operations/channel_files.h"
 #include "operations/header_file_name.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>

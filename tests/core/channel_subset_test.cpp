@@ -5,6 +5,7 @@
 #include "operations/channel_set.h"
 #include "operations/channel_subset.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "tests/support/ddt_builder.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "tests/support/ddt_builder.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
@@ -61,24 +62,18 @@ const KwxBuilder& largeRecording() {
 struct KwxWalk {
     bool whole = false;
     KwxFileHeader header;
-    KwxFileHeader recounted;
+    KwxFileHeader recounted;  // the count tables of the blocks; nothing else set
     int64_t largest = 0;
 };
 KwxWalk walkKwx(const std::vector<uint8_t>& bytes) {
     KwxWalk walk;
-    if (bytes.size() < kFileHeaderSize) return walk;
-    walk.header = walk.recounted = KwxFileHeader::decode(bytes.data());
     walk.recounted.resetCounts();
-    uint64_t at = walk.header.dataOffset();
-    while (at + kBlockHeaderSize <= bytes.size()) {
-        const KwxBlockHeader block = KwxBlockHeader::decode(bytes.data() + at);
-        const int32_t n = block.declaredSampleCount();
-        at += kBlockHeaderSize + 2 * static_cast<uint64_t>(std::max(n, 0));
-        if (n < 0 || at > bytes.size()) return walk;
-        countBlock(walk.recounted, block, n);
-        walk.largest = std::max(walk.largest, block.timestamp());
-    }
-    walk.whole = at == bytes.size();
+    const test::KwxBlockWalk blocks = test::walkKwxBytes(bytes, [&walk](const ScannedBlock& block) {
+        countBlock(walk.recounted, block.header, block.sampleCount);
+        walk.largest = std::max(walk.largest, block.header.timestamp());
+    });
+    walk.header = blocks.header;
+    walk.whole = blocks.whole();
     return walk;
 }
 

@@ -5,6 +5,7 @@
 #include "formats/io_fault_injection.h"
 #include "operations/merge_files.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>

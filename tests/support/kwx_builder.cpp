@@ -189,40 +189,4 @@ TempDir::~TempDir() {
 
 std::string TempDir::path(const std::string& name) const { return root_ + "/" + name; }
 
-DecodedKwx decodeKwx(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < kFileHeaderSize) throw std::runtime_error("shorter than a KWX header");
-    DecodedKwx kwx;
-    kwx.header = KwxFileHeader::decode(bytes.data());
-    size_t at = kwx.header.dataOffset();
-    while (at + kBlockHeaderSize <= bytes.size()) {
-        DecodedBlock block;
-        block.header = KwxBlockHeader::decode(bytes.data() + at);
-        at += kBlockHeaderSize;
-        const int32_t n = block.header.declaredSampleCount();
-        if (n < 0 || at + 2 * static_cast<size_t>(n) > bytes.size()) {
-            throw std::runtime_error("block runs past the end");
-        }
-        for (int32_t i = 0; i < n; ++i) block.samples.push_back(loadI16(bytes.data() + at + 2 * i));
-        at += 2 * static_cast<size_t>(n);
-        kwx.blocks.push_back(block);
-    }
-    if (at != bytes.size()) throw std::runtime_error("trailing bytes after the last block");
-    return kwx;
-}
-
-bool countsMatchBlocks(const DecodedKwx& kwx) {
-    KwxFileHeader recounted = kwx.header;
-    recounted.resetCounts();
-    for (const auto& block : kwx.blocks) {
-        countBlock(recounted, block.header, static_cast<int32_t>(block.samples.size()));
-    }
-    return recounted.encoded() == kwx.header.encoded();
-}
-
-int64_t largestBlockTimestamp(const DecodedKwx& kwx) {
-    int64_t largest = 0;
-    for (const auto& block : kwx.blocks) largest = std::max(largest, block.header.timestamp());
-    return largest;
-}
-
 }  // namespace kwx::test

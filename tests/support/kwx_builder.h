@@ -71,21 +71,4 @@ private:
     std::string root_;
 };
 
-// The decoded blocks of a KWX file, for assertions.
-struct DecodedBlock {
-    KwxBlockHeader header;
-    std::vector<int16_t> samples;
-};
-struct DecodedKwx {
-    KwxFileHeader header;
-    std::vector<DecodedBlock> blocks;
-};
-DecodedKwx decodeKwx(const std::vector<uint8_t>& bytes);
-
-// True when the count tables of the decoded header are exactly the counts of
-// its blocks (as every KWX writer rebuilds them).
-bool countsMatchBlocks(const DecodedKwx& kwx);
-// The largest block timestamp of the decoded blocks (0 when there are none).
-int64_t largestBlockTimestamp(const DecodedKwx& kwx);
-
 }  // namespace kwx::test

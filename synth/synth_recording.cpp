@@ -1,4 +1,4 @@
-#include "operations/synth_recording.h"
+#include "synth/synth_recording.h"
 
 #include "formats/file_error.h"
 #include "formats/file_writer.h"

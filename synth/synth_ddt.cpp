@@ -1,4 +1,4 @@
-#include "operations/synth_ddt.h"
+#include "synth/synth_ddt.h"
 
 #include "formats/byte_order.h"
 #include "formats/ddt_format.h"
