@@ -68,7 +68,8 @@ public:
     // Shows the wait cursor, the progress and every message through the host.
     // Completed at a normal end (warnings such as a bad list token allowed);
     // Failed when a file could not be opened or the run stopped on an error
-    // (the output then holds what was written, with a matching header);
+    // (the output then holds the whole blocks that reached the disk, under a
+    // header that counts them; one without its whole headers is removed);
     // Cancelled when the host asked to stop (likewise).
     RunResult run(RunEvents& host);
 
