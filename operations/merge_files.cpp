@@ -88,7 +88,7 @@ RunResult MergeRun::run() {
     host_.progressRange(0, MergeFiles::kProgressRange);
     host_.progress(0);
     const Outcome outcome = mergeAll();
-    if (outcome != Outcome::Continue) output_.abandon();
+    if (outcome != Outcome::Continue) output_.abandon();  // gone before the run reports its end
     host_.progress(0);
     host_.reached(RunPoint::CopyingEnds);
     switch (outcome) {
