@@ -32,11 +32,13 @@ public:
     static constexpr int64_t kStopMarginTicks = 40000;
 
     explicit SaveSubset(SaveSubsetParams params) : params_(std::move(params)) {}
+    // Completed at a normal end; Failed when a file could not be opened or the
+    // run stopped on an error, Cancelled when the host asked to stop: the
+    // destination then holds the whole blocks that reached the disk, under a
+    // header that counts them (one without its whole headers is removed).
     RunResult run(RunEvents& host);
 
 private:
-    RunResult runSteps(RunEvents& host);
-
     SaveSubsetParams params_;
 };
 
