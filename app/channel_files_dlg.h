@@ -5,7 +5,7 @@
 // lets pending events through, so a click on Cancel reaches onCancel().
 
 #include "app/kwx_dialog.h"
-#include "numeric/waveform_pca.h"
+#include "operations/channel_files.h"
 
 #include <QString>
 
@@ -14,10 +14,6 @@
 
 namespace Ui {
 class ChannelFilesDlg;
-}
-
-namespace kwx {
-struct ChannelFilesParams;
 }
 
 namespace kwx::app {
@@ -44,8 +40,8 @@ private:
     // The fields, with the values each opening starts from.
     QString inputPath_;
     QString headerPath_;
-    int32_t pcaEnabled_ = 1;
-    int32_t pcaWaveformLimit_ = kwx::kDefaultPcaWaveformLimit;
+    int32_t pcaEnabled_ = ChannelFilesParams{}.pcaEnabled ? 1 : 0;
+    int32_t pcaWaveformLimit_ = ChannelFilesParams{}.pcaWaveformLimit;
 };
 
 }  // namespace kwx::app

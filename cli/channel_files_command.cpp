@@ -5,6 +5,7 @@
 #include "operations/channel_files.h"
 
 #include <memory>
+#include <string>
 
 namespace kwx::cli {
 
@@ -13,18 +14,26 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
         "channel-files",
         "Make a header file (.kwx0) and one waveform file per spike channel (.kwx001 ...)");
     auto params = std::make_shared<ChannelFilesParams>();
+    // The paths are taken as typed and become the parameters' paths at the end.
+    struct Typed {
+        std::string input;
+        std::string header;
+        bool noPca = false;
+    };
+    auto typed = std::make_shared<Typed>();
 
-    command->add_option("SRC", params->inputPath, "Source KWX file")->required();
-    command->add_option("--header", params->headerPath,
+    command->add_option("SRC", typed->input, "Source KWX file")->required();
+    command->add_option("--header", typed->header,
                         "Header file (default: SRC followed by 0; its extension becomes .kwx0)");
-    auto noPcaFlag = std::make_shared<bool>(false);
-    command->add_flag("--no-pca", *noPcaFlag, "Do not calculate PCA vectors");
+    command->add_flag("--no-pca", typed->noPca, "Do not calculate PCA vectors");
     command->add_option("--pca-limit", params->pcaWaveformLimit,
                         "Use at most about N waveforms per channel for the PCA (0 or less: all)")
         ->capture_default_str();
 
-    command->callback([&action, params, noPcaFlag] {
-        params->pcaEnabled = !*noPcaFlag;
+    command->callback([&action, params, typed] {
+        params->inputPath = typed->input;
+        params->headerPath = typed->header;
+        params->pcaEnabled = !typed->noPca;
         action = [params] {
             CliHost host;  // Ctrl-C stops the second pass
             return exitStatus(ChannelFiles(*params).run(host));

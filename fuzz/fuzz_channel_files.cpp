@@ -60,20 +60,21 @@ int32_t checkChannelFile(const std::string& path, int channel, int32_t points, b
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ParamReader params(data, size);
     const uint8_t flags = params.byte();
+    const std::string inputPath = fuzz::scratchPath("files-in.kwx");
+    const std::string headerPath = fuzz::scratchPath("files-out.kwx0");
     ChannelFilesParams p;
     p.pcaEnabled = flags & 1;
     p.pcaWaveformLimit = static_cast<int8_t>(params.byte());
-    p.inputPath = fuzz::scratchPath("files-in.kwx");
-    p.headerPath = fuzz::scratchPath("files-out.kwx0");
-    const std::string base = fuzz::scratchPath("files-out.kwx");
-    fuzz::writeBytes(p.inputPath, data, size);
+    p.inputPath = inputPath;
+    p.headerPath = headerPath;
+    fuzz::writeBytes(inputPath, data, size);
 
     RunEvents host;
     const RunResult result = ChannelFiles(p).run(host);
 
-    fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");
+    fuzz::require(fuzz::sameBytes(inputPath, data, size), "the input is unchanged");
     const bool complete = result == RunResult::Completed;
-    const fuzz::KwxOutputCheck header = fuzz::checkKwxOutput(p.headerPath);
+    const fuzz::KwxOutputCheck header = fuzz::checkKwxOutput(headerPath);
     if (complete) {
         fuzz::require(header.exists, "a completed run leaves the header file");
         fuzz::require(header.blocksWellFormed, "the header file holds whole, valid blocks");
@@ -107,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    fuzz::removeFile(p.headerPath);
+    fuzz::removeFile(headerPath);
     return 0;
 }

@@ -1,14 +1,15 @@
 #include "operations/channel_files.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
 #include "formats/channel_file_format.h"
+#include "formats/channel_file_output.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
-#include "formats/kwx_block.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
+#include "operations/channel_pca.h"
 #include "operations/free_space.h"
 #include "operations/header_file_name.h"
 #include "operations/output_guard.h"
@@ -43,10 +44,6 @@ constexpr const char* kSavingChannels = "Saving channels %d - %d...";
 constexpr const char* kDone = "Done";
 constexpr const char* kError = "Error";
 
-// Waveform list entries a channel keeps in memory before they go to their
-// place after the records; the lists never have to be held whole.
-constexpr size_t kListEntriesPerWrite = 512;
-
 // Both passes: after each block p = floor(1000 x position / length); when p
 // changes, one pending event is dispatched first (how Cancel gets through),
 // then the new position is shown.
@@ -71,77 +68,105 @@ private:
     int last_ = 0;
 };
 
-// One open channel file of the second pass.
-struct ChannelSlot {
-    int channel = 0;
-    int32_t expected = 0;  // waveforms the first pass counted
-    int32_t written = 0;   // records written so far
-    bool surplus = false;  // the second pass met more waveforms than counted
-    std::string path;
-    FileWriter file{ChannelFiles::kChannelFileBufferSize};
-    uint64_t listOffset = 0;  // where the waveform list starts: after all records
-    int32_t listEntriesStored = 0;
-    std::vector<uint8_t> pendingList;
+// The message for a block the walk could not deliver.
+std::string blockFailure(BlockRead read, const BlockScanner& scanner) {
+    return read == BlockRead::BadSize ? scanner.failureMessage() : kCannotReadBlock;
+}
+
+// The header file. It is kept once finished, that is rewritten with the counts
+// of what was read and closed, which a failed first pass still reaches. Any
+// other way out leaves a header that does not match the blocks after it, and
+// the file is removed.
+class HeaderFileOutput {
+public:
+    HeaderFileOutput() = default;
+    HeaderFileOutput(const HeaderFileOutput&) = delete;
+    HeaderFileOutput& operator=(const HeaderFileOutput&) = delete;
+    ~HeaderFileOutput() {
+        if (path_.empty() || finished_) return;
+        file_.abandon();
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
+    bool create(const std::string& path) {
+        if (!file_.create(path, OpenMode::CreateWrite)) return false;
+        path_ = path;
+        return true;
+    }
+    FileWriter& file() { return file_; }
+
+    // Rewrites the file header in place.
+    void rewriteHeader(const KwxFileHeader& header) {
+        file_.seek(0);
+        writeFileHeader(file_, header);
+    }
+    // Closes the file, which is kept from now on; false when its length is not
+    // the number of bytes the run wrote to it.
+    bool finish(uint64_t bytesWritten) {
+        const uint64_t length = file_.length();
+        file_.close();
+        finished_ = true;
+        return length == bytesWritten;
+    }
+
+private:
+    FileWriter file_;
+    std::string path_;
+    bool finished_ = false;
 };
 
 class ChannelFilesRun {
 public:
     ChannelFilesRun(const ChannelFilesParams& params, RunEvents& host)
-        : params_(params), host_(host) {}
+        : params_(params),
+          host_(host),
+          names_(headerFileNamesFor(params.inputPath.string(), params.headerPath.string())) {}
 
     RunResult run();
 
 private:
-    enum class Pass { Ok, Failed };
-
     bool openInputAndReadHeader();
     bool outputsClash();
     bool createHeaderFile();
-    Pass copyChannelHeadersAndFirstPass();
+    RunResult writeFiles();
+    bool copyHeadersAndBlocks();
+    bool firstPass();
+    void takeBlock(const ScannedBlock& block);
     bool finishHeaderFile();
     bool createChannelFiles();
+    bool createChannelFile(int channel, int32_t records, const std::string& headerFilePath);
     bool secondPass();
-    void writeWaveform(ChannelSlot& slot, const KwxBlock& block);
-    void storePendingList(ChannelSlot& slot);
-    bool recordCountsMatch();
-    void runPca();
-    void closeChannelFiles();
-    void closeChannelFilesWithoutLists();
+    ChannelFileOutput* channelFileFor(const ScannedBlock& block);
+    bool recordCountsMatch() const;
+    void completeChannelFiles();
 
     RunResult errorEnding();
     RunResult normalEnding();
     void commonEnding();
-    void showFileError(const FileError& error) { host_.message(error.what()); }
 
     const ChannelFilesParams& params_;
     RunEvents& host_;
-    HeaderFileNames names_;
+    const HeaderFileNames names_;
 
     FileReader input_;
     uint64_t inputLength_ = 0;
     KwxFileHeader header_;
-    FileWriter headerFile_;
+    HeaderFileOutput headerFile_;
     uint64_t headerBytesWritten_ = 0;
     uint64_t dataStart_ = 0;
     LargestTimestamp largest_;
     // Spike blocks with samples per channel 0..129, saturating at the int32 range.
     std::array<int32_t, kCountRows> waveformCounts_{};
 
-    // Rewritten with the counts and closed: from then on it is kept whatever happens.
-    bool headerFileFinished_ = false;
-
-    std::array<std::unique_ptr<ChannelSlot>, kLastChannelFileChannel + 1> slots_;
-    bool listsComplete_ = false;
+    // In increasing channel order; each cleans up after itself (channel_file_output.h).
+    std::vector<std::unique_ptr<ChannelFileOutput>> channelFiles_;
+    std::array<ChannelFileOutput*, kLastChannelFileChannel + 1> channelFileOf_{};
     bool cancelled_ = false;
 };
 
 RunResult ChannelFilesRun::run() {
-    names_ = headerFileNamesFor(params_.inputPath, params_.headerPath);
-
-    if (!openInputAndReadHeader()) {
-        input_.close();
-        return RunResult::Failed;
-    }
+    if (!openInputAndReadHeader()) return RunResult::Failed;
 
     host_.progressRange(0, ChannelFiles::kProgressRange);
     host_.progress(0);
@@ -154,56 +179,17 @@ RunResult ChannelFilesRun::run() {
         host_.reached(RunPoint::CancelOver);
         return RunResult::Failed;
     }
-
     try {
-        writeFileHeader(headerFile_, header_);
-        headerBytesWritten_ = kFileHeaderSize;
-        host_.reached(RunPoint::CopyingBegins);
-
-        Pass first = Pass::Failed;
-        try {
-            first = copyChannelHeadersAndFirstPass();
-        } catch (const FileError& error) {
-            // A failed read of the input ends the pass like a bad block; a failed
-            // write of the header file ends the run (the file is not kept).
-            if (error.path() != input_.path()) throw;
-            showFileError(error);
-        }
-        // The header file is completed even after a failed first pass.
-        if (!finishHeaderFile() || first == Pass::Failed) {
-            return errorEnding();
-        }
-        if (!createChannelFiles()) return errorEnding();
-        bool anyChannel = false;
-        for (const auto& slot : slots_) anyChannel = anyChannel || slot != nullptr;
-        if (!anyChannel) return normalEnding();
-
-        if (!secondPass()) return errorEnding();
-        if (!recordCountsMatch()) {
-            host_.message(kWrongWaveformCount);
-            return errorEnding();
-        }
-        cancelled_ = cancelled_ || host_.cancelRequested();
-        if (cancelled_) {
-            closeChannelFilesWithoutLists();
-            return normalEnding();
-        }
-        for (auto& slot : slots_) {
-            if (slot) storePendingList(*slot);
-        }
-        listsComplete_ = true;
-        if (params_.pcaEnabled) runPca();
-        closeChannelFiles();
-        return normalEnding();
+        return writeFiles();
     } catch (const FileError& error) {
-        showFileError(error);
+        host_.message(error.what());
         return errorEnding();
     }
 }
 
 bool ChannelFilesRun::openInputAndReadHeader() {
-    if (!input_.open(params_.inputPath)) {
-        host_.message(formatText(kCannotOpenInput, params_.inputPath.c_str()));
+    if (!input_.open(params_.inputPath.string())) {
+        host_.message(formatText(kCannotOpenInput, params_.inputPath.string().c_str()));
         return false;
     }
     inputLength_ = input_.length();
@@ -218,7 +204,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
             return false;
         }
     } catch (const FileError& error) {
-        showFileError(error);
+        host_.message(error.what());
         return false;
     }
     // Records hold PointsPerWaveform samples and a block carries at most 512;
@@ -234,258 +220,207 @@ bool ChannelFilesRun::openInputAndReadHeader() {
 // a run may create is checked before the first one is: the header file against
 // the input, the 128 channel file names against the input and the header file.
 bool ChannelFilesRun::outputsClash() {
-    if (const auto clash = OutputGuard({params_.inputPath}).firstClash({names_.headerPath})) {
+    const std::string inputPath = params_.inputPath.string();
+    if (const auto clash = OutputGuard({inputPath}).firstClash({names_.headerPath})) {
         host_.message(formatText(kOutputIsInput, clash->output.c_str()));
         return true;
     }
     const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
                                        kLastChannelFileChannel};
-    const auto clash =
-        OutputGuard({params_.inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
+    const auto clash = OutputGuard({inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
     if (!clash) return false;
-    host_.message(clash->other == params_.inputPath
+    host_.message(clash->other == inputPath
                           ? formatText(kOutputIsInput, clash->output.c_str())
                           : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
     return true;
 }
 
 bool ChannelFilesRun::createHeaderFile() {
-    if (headerFile_.create(names_.headerPath, OpenMode::CreateWrite)) return true;
+    if (headerFile_.create(names_.headerPath)) return true;
     host_.message(formatText(kCannotOpenHeaderFile, names_.headerPath.c_str()));
     return false;
 }
 
-ChannelFilesRun::Pass ChannelFilesRun::copyChannelHeadersAndFirstPass() {
-    // The counter expects whole sections; a source that ends inside them shows
-    // up in the header file's length check.
-    dataStart_ = copyChannelHeaderSections(input_, headerFile_, header_);
-    headerBytesWritten_ += channelSectionsSize(header_);
-    host_.status(formatText(kSavingHeaderFile, names_.headerPath.c_str()));
+RunResult ChannelFilesRun::writeFiles() {
+    writeFileHeader(headerFile_.file(), header_);
+    headerBytesWritten_ = kFileHeaderSize;
+    host_.reached(RunPoint::CopyingBegins);
 
-    BlockReader reader(input_, dataStart_, inputLength_);
+    const bool firstPassDone = copyHeadersAndBlocks();
+    // The header file is finished even after a failed first pass.
+    if (!finishHeaderFile() || !firstPassDone) return errorEnding();
+
+    if (!createChannelFiles()) return errorEnding();
+    if (channelFiles_.empty()) return normalEnding();
+    if (!secondPass()) return errorEnding();
+    if (!recordCountsMatch()) {
+        host_.message(kWrongWaveformCount);
+        return errorEnding();
+    }
+    cancelled_ = cancelled_ || host_.cancelRequested();
+    // Cancelled with every record written: the files stay without lists.
+    if (cancelled_) return normalEnding();
+    completeChannelFiles();
+    return normalEnding();
+}
+
+bool ChannelFilesRun::copyHeadersAndBlocks() {
+    try {
+        // The counter expects whole sections; a source that ends inside them
+        // shows up in the header file's length check.
+        dataStart_ = copyChannelHeaderSections(input_, headerFile_.file(), header_);
+        headerBytesWritten_ += channelSectionsSize(header_);
+        host_.status(formatText(kSavingHeaderFile, names_.headerPath.c_str()));
+        return firstPass();
+    } catch (const FileError& error) {
+        // A failed read of the input ends the pass like a bad block; a failed
+        // write of the header file ends the run (the file is not kept).
+        if (error.path() != input_.path()) throw;
+        host_.message(error.what());
+        return false;
+    }
+}
+
+bool ChannelFilesRun::firstPass() {
+    BlockScanner scanner(input_, dataStart_, inputLength_);
     PassProgress progress(host_, inputLength_);
-    KwxBlock block;
-    while (true) {
-        const BlockRead read = reader.next(block);
-        if (read == BlockRead::End) return Pass::Ok;
-        if (read == BlockRead::BadSize) {
-            host_.message(reader.failureMessage());
-            return Pass::Failed;
-        }
+    ScannedBlock block;
+    for (BlockRead read; (read = scanner.next(block)) != BlockRead::End;) {
         if (read != BlockRead::Block) {
-            host_.message(kCannotReadBlock);
-            return Pass::Failed;
+            host_.message(blockFailure(read, scanner));
+            return false;
         }
         // Every block read feeds LastTimestamp, whatever its type and even when
         // its channel or unit is refused next.
         largest_.see(block.header.timestamp());
-        if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, reader.position())) {
+        if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, scanner.position())) {
             host_.message(*message);
-            return Pass::Failed;
+            return false;
         }
-        countBlock(header_, block.header, block.sampleCount);
-        switch (block.header.Type) {
-            case kSpikeBlock:
-                if (block.sampleCount > 0) {
-                    int32_t& count = waveformCounts_[static_cast<size_t>(block.header.Channel)];
-                    if (count < std::numeric_limits<int32_t>::max()) ++count;
-                }
-                break;
-            case kEventBlock:
-            case kContinuousBlock:
-                writeBlock(headerFile_, block);
-                headerBytesWritten_ += kBlockHeaderSize + block.sampleByteCount();
-                break;
-            default:
-                break;  // neither counted nor copied
-        }
-        progress.after(reader.position());
+        takeBlock(block);
+        progress.after(scanner.position());
+    }
+    return true;
+}
+
+// Counts the block; event and continuous blocks go to the header file as stored.
+void ChannelFilesRun::takeBlock(const ScannedBlock& block) {
+    countBlock(header_, block.header, block.sampleCount);
+    switch (block.header.Type) {
+        case kSpikeBlock:
+            if (block.sampleCount > 0) {
+                int32_t& count = waveformCounts_[static_cast<size_t>(block.header.Channel)];
+                if (count < std::numeric_limits<int32_t>::max()) ++count;
+            }
+            break;
+        case kEventBlock:
+        case kContinuousBlock:
+            headerFile_.file().write(block.bytes, block.byteCount);
+            headerBytesWritten_ += block.byteCount;
+            break;
+        default:
+            break;  // neither counted nor copied
     }
 }
 
 bool ChannelFilesRun::finishHeaderFile() {
     header_.LastTimestamp = largest_.lastTimestamp();
-    headerFile_.seek(0);
-    writeFileHeader(headerFile_, header_);
+    headerFile_.rewriteHeader(header_);
     host_.progress(0);
-    const uint64_t length = headerFile_.length();
-    headerFile_.close();
-    headerFileFinished_ = true;
-    if (length != headerBytesWritten_) {
-        host_.message(kHeaderFileTooShort);
-        return false;
-    }
-    return true;
+    if (headerFile_.finish(headerBytesWritten_)) return true;
+    host_.message(kHeaderFileTooShort);
+    return false;
 }
 
 bool ChannelFilesRun::createChannelFiles() {
     std::error_code ignored;
-    const std::string headerFilePath = std::filesystem::absolute(names_.headerPath, ignored).string();
-    const size_t recordSize = waveformRecordSize(header_.PointsPerWaveform);
-
+    const std::string absolute = std::filesystem::absolute(names_.headerPath, ignored).string();
+    const std::string headerFilePath = absolute.empty() ? names_.headerPath : absolute;
     for (int c = kFirstChannelFileChannel; c <= kLastChannelFileChannel; ++c) {
-        const int32_t count = waveformCounts_[static_cast<size_t>(c)];
-        if (count < 1) continue;
-        auto slot = std::make_unique<ChannelSlot>();
-        slot->channel = c;
-        slot->expected = count;
-        slot->path = channelFileName(names_.baseName, c);
-        if (!slot->file.create(slot->path, OpenMode::CreateReadWrite)) {
-            host_.message(formatText(kCannotOpenChannelFile, slot->path.c_str()));
-            return false;
-        }
-        slot->listOffset = kChannelFileHeaderSize + static_cast<uint64_t>(count) * recordSize;
-        slot->pendingList.reserve(kListEntriesPerWrite * kWaveformListEntrySize);
-
-        ChannelFileHeader fileHeader;
-        fileHeader.setHeaderFilePath(headerFilePath.empty() ? names_.headerPath : headerFilePath);
-        fileHeader.Channel = c;
-        fileHeader.RecordCount = count;
-        fileHeader.PointsPerWaveform = header_.PointsPerWaveform;
-        fileHeader.TickRate = header_.TickRate;
-        fileHeader.WaveformRate = header_.WaveformRate;
-        const auto bytes = fileHeader.encoded();
-        // Kept before the write so that a failing write still closes it.
-        ChannelSlot& kept = *(slots_[static_cast<size_t>(c)] = std::move(slot));
-        kept.file.write(bytes.data(), bytes.size());
+        const int32_t records = waveformCounts_[static_cast<size_t>(c)];
+        if (records >= 1 && !createChannelFile(c, records, headerFilePath)) return false;
     }
+    return true;
+}
+
+bool ChannelFilesRun::createChannelFile(int channel, int32_t records,
+                                        const std::string& headerFilePath) {
+    ChannelFileHeader fileHeader;
+    fileHeader.setHeaderFilePath(headerFilePath);
+    fileHeader.Channel = channel;
+    fileHeader.RecordCount = records;
+    fileHeader.PointsPerWaveform = header_.PointsPerWaveform;
+    fileHeader.TickRate = header_.TickRate;
+    fileHeader.WaveformRate = header_.WaveformRate;
+
+    // Held before it is created, so that it cleans up however the run ends.
+    auto& output = *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>());
+    const std::string path = channelFileName(names_.baseName, channel);
+    if (!output.create(path, fileHeader)) {
+        host_.message(formatText(kCannotOpenChannelFile, path.c_str()));
+        return false;
+    }
+    channelFileOf_[static_cast<size_t>(channel)] = &output;
     return true;
 }
 
 bool ChannelFilesRun::secondPass() {
     input_.seek(dataStart_);
-    host_.status(
-        formatText(kSavingChannels, kFirstChannelFileChannel, kLastChannelFileChannel));
+    host_.status(formatText(kSavingChannels, kFirstChannelFileChannel, kLastChannelFileChannel));
 
-    BlockReader reader(input_, dataStart_, inputLength_);
+    BlockScanner scanner(input_, dataStart_, inputLength_);
     PassProgress progress(host_, inputLength_);
-    KwxBlock block;
+    ScannedBlock block;
     while (!(cancelled_ = host_.cancelRequested())) {
-        const BlockRead read = reader.next(block);
+        const BlockRead read = scanner.next(block);
         if (read == BlockRead::End) break;
-        if (read == BlockRead::BadSize) {  // the input changed since the first pass
-            host_.message(reader.failureMessage());
-            return false;
-        }
+        // The input changed since the first pass, or cannot be read again.
         if (read != BlockRead::Block) {
-            host_.message(kCannotReadBlock);
+            host_.message(blockFailure(read, scanner));
             return false;
         }
-        const int channel = block.header.Channel;
-        if (block.header.Type == kSpikeBlock && block.sampleCount > 0 &&
-            channel >= kFirstChannelFileChannel && channel <= kLastChannelFileChannel &&
-            slots_[static_cast<size_t>(channel)]) {
-            writeWaveform(*slots_[static_cast<size_t>(channel)], block);
+        if (ChannelFileOutput* output = channelFileFor(block)) {
+            output->addWaveform(block.header, block.samples(), block.sampleCount);
         }
-        progress.after(reader.position());
+        progress.after(scanner.position());
     }
     return true;
 }
 
-void ChannelFilesRun::writeWaveform(ChannelSlot& slot, const KwxBlock& block) {
-    // More waveforms than counted would run into the list: the input changed
-    // between the passes, which the record-count check reports.
-    if (slot.written >= slot.expected) {
-        slot.surplus = true;
-        return;
-    }
-    std::array<uint8_t, kWaveformRecordHeadSize + 2 * kMaxBlockSamples> record;
-    const size_t recordSize = waveformRecordSize(header_.PointsPerWaveform);
-    encodeWaveformRecord(block.header, block.sampleBytes.data(), block.sampleCount,
-                         header_.PointsPerWaveform, record.data());
-    slot.file.write(record.data(), recordSize);
-
-    uint8_t entry[kWaveformListEntrySize];
-    encodeWaveformListEntry(block.header, entry);
-    slot.pendingList.insert(slot.pendingList.end(), entry, entry + sizeof entry);
-    ++slot.written;
-    if (slot.pendingList.size() >= kListEntriesPerWrite * kWaveformListEntrySize) {
-        storePendingList(slot);
-    }
+ChannelFileOutput* ChannelFilesRun::channelFileFor(const ScannedBlock& block) {
+    const int channel = block.header.Channel;
+    if (block.header.Type != kSpikeBlock || block.sampleCount <= 0) return nullptr;
+    if (channel < kFirstChannelFileChannel || channel > kLastChannelFileChannel) return nullptr;
+    return channelFileOf_[static_cast<size_t>(channel)];
 }
 
-void ChannelFilesRun::storePendingList(ChannelSlot& slot) {
-    if (slot.pendingList.empty()) return;
-    const uint64_t resumeAt = slot.file.position();
-    slot.file.seek(slot.listOffset +
-                   static_cast<uint64_t>(slot.listEntriesStored) * kWaveformListEntrySize);
-    slot.file.write(slot.pendingList.data(), slot.pendingList.size());
-    slot.file.seek(resumeAt);
-    slot.listEntriesStored += static_cast<int32_t>(slot.pendingList.size() / kWaveformListEntrySize);
-    slot.pendingList.clear();
+bool ChannelFilesRun::recordCountsMatch() const {
+    return std::all_of(channelFiles_.begin(), channelFiles_.end(),
+                       [](const auto& output) { return output->hasAllRecords(); });
 }
 
-bool ChannelFilesRun::recordCountsMatch() {
-    for (const auto& slot : slots_) {
-        if (slot && (slot->written != slot->expected || slot->surplus)) return false;
-    }
-    return true;
-}
-
-void ChannelFilesRun::runPca() {
-    const int32_t points = header_.PointsPerWaveform;
-    // Room for the records of one chunk, but never more than the largest channel
-    // file holds: small runs need no 4 MiB buffer, and every file is still read
-    // in the same chunks.
-    int32_t mostRecords = 0;
-    for (const auto& slot : slots_) {
-        if (slot) mostRecords = std::max(mostRecords, slot->expected);
-    }
-    const size_t bufferRecords =
-        std::min(pcaRecordsPerChunk(points), static_cast<size_t>(mostRecords));
-    std::vector<uint8_t> readBuffer(bufferRecords * (2 * static_cast<size_t>(points) + 16));
-    for (auto& slot : slots_) {
-        if (!slot) continue;
-        const ChannelPcaJob job{slot->channel, points, slot->expected, params_.pcaWaveformLimit};
-        computeChannelPca(job, slot->file, readBuffer, host_);
-    }
-}
-
-void ChannelFilesRun::closeChannelFiles() {
-    for (auto& slot : slots_) {
-        if (!slot) continue;
-        slot->file.close();
-        slot.reset();
-    }
-}
-
-// A channel file left by a failed or cancelled second pass keeps its header and
-// the whole records that reached the disk: list entries already stored after
-// the place of the last record, and the part of a record a failed write left,
-// are cut off again; a file whose header did not reach the disk is removed.
-// Once every list is complete, a later failure (in the PCA) leaves the files whole.
-void ChannelFilesRun::closeChannelFilesWithoutLists() {
-    const size_t recordSize = waveformRecordSize(header_.PointsPerWaveform);
-    for (auto& slot : slots_) {
-        if (!slot) continue;
-        slot->file.abandon();
-        if (!listsComplete_) {
-            std::error_code error;
-            const uint64_t onDisk = std::filesystem::file_size(slot->path, error);
-            if (!error && onDisk < kChannelFileHeaderSize) {
-                std::filesystem::remove(slot->path, error);
-            } else if (!error) {
-                const uint64_t records =
-                    std::min<uint64_t>((onDisk - kChannelFileHeaderSize) / recordSize,
-                                       static_cast<uint64_t>(slot->written));
-                const uint64_t whole = kChannelFileHeaderSize + records * recordSize;
-                if (whole < onDisk) std::filesystem::resize_file(slot->path, whole, error);
-            }
+// The lists, then the PCA vectors, then every file closed in channel order.
+void ChannelFilesRun::completeChannelFiles() {
+    for (auto& output : channelFiles_) output->writeList();
+    // Only once every list is there are the files kept whole; until then a
+    // failure leaves all of them as the second pass did.
+    for (auto& output : channelFiles_) output->keep();
+    if (params_.pcaEnabled) {
+        int32_t mostRecords = 0;
+        for (const auto& output : channelFiles_) {
+            mostRecords = std::max(mostRecords, output->recordCount());
         }
-        slot.reset();
+        ChannelPca pca(header_.PointsPerWaveform, mostRecords, params_.pcaWaveformLimit, host_);
+        for (auto& output : channelFiles_) {
+            pca.run(output->channel(), output->recordCount(), output->file());
+        }
     }
+    for (auto& output : channelFiles_) output->close();
 }
 
 RunResult ChannelFilesRun::errorEnding() {
     host_.progress(0);
     input_.close();
-    if (!headerFileFinished_) {
-        // A failed write left a header that does not match the blocks after it.
-        headerFile_.abandon();
-        std::error_code ignored;
-        std::filesystem::remove(names_.headerPath, ignored);
-    }
-    closeChannelFilesWithoutLists();
     host_.status(kError);
     commonEnding();
     return cancelled_ ? RunResult::Cancelled : RunResult::Failed;

@@ -14,22 +14,24 @@
 // it reads. A dialog's Cancel button therefore only has to set the flag
 // behind cancelRequested(), which must be clear when run() starts.
 
-#include "numeric/waveform_pca.h"
 #include "operations/run_events.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <filesystem>
 
 namespace kwx {
 
 struct ChannelFilesParams {
-    std::string inputPath;
+    // Empty: nothing is done and nothing is reported.
+    std::filesystem::path inputPath;
     // Empty: the input path followed by "0". Either way the header-name rule
     // of header_file_name.h applies (a dialog shows headerFileNamesFor() first).
-    std::string headerPath;
+    std::filesystem::path headerPath;
+    // Four PCA vectors in the header of every channel file with two or more waveforms.
     bool pcaEnabled = true;
-    int32_t pcaWaveformLimit = kDefaultPcaWaveformLimit;
+    // The PCA uses every s-th waveform, s chosen so that at most this many are
+    // used; 0 or below: all of them.
+    int32_t pcaWaveformLimit = 10000;
 };
 
 class ChannelFiles {
@@ -38,8 +40,6 @@ public:
     // CopyingBegins once the header file is written, and on every way out
     // after that CopyingEnds and CancelOver.
     static constexpr int kProgressRange = 1000;
-    // Each of up to 128 channel files open at once writes through a buffer this big.
-    static constexpr size_t kChannelFileBufferSize = 64 << 10;
 
     explicit ChannelFiles(ChannelFilesParams params) : params_(std::move(params)) {}
 
@@ -48,6 +48,11 @@ public:
     // and controls all go through the host. Completed at a normal end;
     // Cancelled when the user stopped the second pass (a message may have
     // said why the files are incomplete); Failed on an error or a refusal.
+    //
+    // What stays on disk: a header file that was finished (rewritten with its
+    // counts), also after a failed first pass; it is removed when a failed
+    // write leaves it unfinished. Channel files keep their header and whole
+    // records when the run stops before their lists are complete.
     RunResult run(RunEvents& host);
 
 private:

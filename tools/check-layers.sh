@@ -21,7 +21,6 @@ operations/               formats numeric
 app/                      operations formats numeric
 app/model/                operations formats
 cli/                      operations formats numeric synth
-numeric/waveform_pca.*    formats operations/run_events.h  # EXCEPTION: the PCA still reads channel files; goes when that moves to operations/
 EOF
 )
 

@@ -5,6 +5,7 @@
 #include "formats/io_fault_injection.h"
 #include "formats/kwx_format.h"
 #include "operations/channel_files.h"
+#include "operations/channel_pca.h"
 #include "operations/header_file_name.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
@@ -576,8 +577,10 @@ TEST_F(ChannelFilesTest, ChannelFileThatCannotBeCreated) {
     EXPECT_FALSE(fs::exists(dir.path("other.kwx0")));  // refused before anything was created
 }
 
-// Every write and every read of a run made to fail in turn: each ends on a
-// message that names the file, status "Error", controls restored.
+// Every write and every read of a run made to fail in turn: each ends on the
+// system's message, controls restored. A failed write names
+// the output it was writing (never the input); a failed read names the file
+// read, the input or a channel file read back by the PCA.
 TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
     KwxBuilder source;
     source.spikeChannels(3).eventChannels(1);
@@ -585,26 +588,36 @@ TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
     source.event(1, 50);
     source.writeTo(input);
 
-    for (const auto call : {io_faults::Call::Write, io_faults::Call::Read}) {
-        io_faults::arm(call, 0, {});  // counting only
+    struct Case {
+        io_faults::Call call;
+        const char* verb;
+        std::vector<std::string> files;  // one of these is named
+    };
+    const std::vector<Case> cases{
+        {io_faults::Call::Write, "write", {header, channelFile(1), channelFile(2), channelFile(3)}},
+        {io_faults::Call::Read, "read", {input, channelFile(1), channelFile(2), channelFile(3)}},
+    };
+    for (const Case& c : cases) {
+        io_faults::arm(c.call, 0, {});  // counting only
         {
             RecordingHost host;
             ASSERT_EQ(run(host), RunResult::Completed);
         }
-        const uint64_t calls = io_faults::callsSeen(call);
+        const uint64_t calls = io_faults::callsSeen(c.call);
         ASSERT_GT(calls, 3u);
         for (uint64_t k = 1; k <= calls; ++k) {
-            io_faults::arm(call, k, {0, EIO});
+            io_faults::arm(c.call, k, {0, EIO});
             RecordingHost host;
             EXPECT_EQ(run(host), RunResult::Failed) << k;
             io_faults::disarm();
             ASSERT_EQ(host.messages.size(), 1u) << k;
             const std::string& m = host.messages[0];
-            const bool namesAFile = m.find("'" + input + "'") != std::string::npos ||
-                                    m.find("'" + header + "'") != std::string::npos ||
-                                    m.find("'" + input + "00") != std::string::npos;
+            const bool namesAFile = std::any_of(c.files.begin(), c.files.end(), [&](const std::string& f) {
+                return m == "Cannot " + std::string(c.verb) + " file '" + f + "': Input/output error";
+            });
             EXPECT_TRUE(namesAFile) << m;
-            EXPECT_NE(m.find("Input/output error"), std::string::npos) << m;
+            // Before the header file exists the status line is left alone.
+            EXPECT_TRUE(host.statusTexts.empty() || host.lastStatus() == "Error") << m;
             EXPECT_EQ(host.log.back(), "ended");
             EXPECT_TRUE(host.endsIdle());
         }

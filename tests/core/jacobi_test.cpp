@@ -29,16 +29,13 @@ struct Decomposition {
     OneBasedVector d;
     OneBasedMatrix v;
     int32_t nrot = -1;
-    std::vector<std::pair<std::string, std::string>> notices;
+    JacobiOutcome outcome = JacobiOutcome::TooManySweeps;
 };
 
 Decomposition decompose(OneBasedMatrix& a) {
     const int n = a.size();
-    Decomposition result{makeOneBasedVector(n), OneBasedMatrix(n), -1, {}};
-    jacobi(a, n, result.d, result.v, result.nrot,
-           [&result](const std::string& text, const std::string& caption) {
-               result.notices.emplace_back(text, caption);
-           });
+    Decomposition result{makeOneBasedVector(n), OneBasedMatrix(n)};
+    result.outcome = jacobi(a, n, result.d, result.v, result.nrot);
     return result;
 }
 
@@ -46,7 +43,7 @@ TEST(Jacobi, TwoByTwoTakesOneRotation) {
     OneBasedMatrix a = matrixOf({{2, 1}, {1, 2}});
     Decomposition r = decompose(a);
     EXPECT_EQ(r.nrot, 1);
-    EXPECT_TRUE(r.notices.empty());
+    EXPECT_EQ(r.outcome, JacobiOutcome::Converged);
     EXPECT_NEAR(r.d[1], 1.0, 1e-12);
     EXPECT_NEAR(r.d[2], 3.0, 1e-12);
     const double h = std::sqrt(0.5);
@@ -76,7 +73,7 @@ TEST(Jacobi, DiagonalAndOneByOneReturnAtOnce) {
         Decomposition r = decompose(a);
         const int n = a.size();
         EXPECT_EQ(r.nrot, 0);
-        EXPECT_TRUE(r.notices.empty());
+        EXPECT_EQ(r.outcome, JacobiOutcome::Converged);
         for (int i = 1; i <= n; ++i) {
             EXPECT_EQ(r.d[i], rows[i - 1][i - 1]);
             for (int j = 1; j <= n; ++j) EXPECT_EQ(r.v[i][j], i == j ? 1.0 : 0.0);
@@ -97,7 +94,7 @@ TEST(Jacobi, RandomSymmetricMatrixDecomposes) {
         }
         OneBasedMatrix a = original;
         Decomposition result = decompose(a);
-        ASSERT_TRUE(result.notices.empty()) << n;
+        ASSERT_EQ(result.outcome, JacobiOutcome::Converged) << n;
         eigenSort(result.d, result.v, n);
 
         double scale = 0.0;
@@ -123,13 +120,18 @@ TEST(Jacobi, RandomSymmetricMatrixDecomposes) {
     }
 }
 
-TEST(Jacobi, NonConvergenceIsReportedAsANotice) {
-    // A NaN never lets the off-diagonal sum reach zero.
-    OneBasedMatrix a = matrixOf({{1, std::numeric_limits<double>::quiet_NaN()}, {0, 1}});
+TEST(Jacobi, NonConvergenceIsTheOutcomeAfterFiftySweeps) {
+    // A NaN never lets the off-diagonal sum reach zero, and is never rotated
+    // away: d and v stay as the sweeps left them.
+    OneBasedMatrix a = matrixOf({{1, std::numeric_limits<double>::quiet_NaN()}, {0, 3}});
     Decomposition r = decompose(a);
-    ASSERT_EQ(r.notices.size(), 1u);
-    EXPECT_EQ(r.notices[0].first, "Too many iterations in routine jacobi");
-    EXPECT_EQ(r.notices[0].second, "Message");
+    EXPECT_EQ(r.outcome, JacobiOutcome::TooManySweeps);
+    EXPECT_EQ(r.nrot, 0);
+    EXPECT_EQ(r.d[1], 1.0);
+    EXPECT_EQ(r.d[2], 3.0);
+    for (int i = 1; i <= 2; ++i) {
+        for (int j = 1; j <= 2; ++j) EXPECT_EQ(r.v[i][j], i == j ? 1.0 : 0.0);
+    }
 }
 
 TEST(EigenSort, TheLastOfEqualMaximaComesFirst) {

@@ -1,22 +1,16 @@
-// The pieces of the waveform PCA that need no file: the subsampling step, the
-// scatter matrix and the vectors taken from it.
+// The maths of the waveform PCA: the subsampling step, the scatter matrix and
+// its principal axes.
 
-#include "formats/byte_order.h"
 #include "numeric/waveform_pca.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kwx {
 namespace {
-
-std::vector<uint8_t> samplesLE(const std::vector<int16_t>& values) {
-    std::vector<uint8_t> bytes(2 * values.size());
-    for (size_t i = 0; i < values.size(); ++i) storeI16(&bytes[2 * i], values[i]);
-    return bytes;
-}
 
 TEST(WaveformPca, StepKeepsAtMostTheLimit) {
     struct Case {
@@ -32,19 +26,14 @@ TEST(WaveformPca, StepKeepsAtMostTheLimit) {
     }
 }
 
-TEST(WaveformPca, ChunkHoldsFourMebibytesOfWholeRecords) {
-    EXPECT_EQ(pcaRecordsPerChunk(32), 4194304u / 80u);
-    EXPECT_EQ(pcaRecordsPerChunk(128), 4194304u / 272u);
-}
-
 // Two waveforms: the scatter matrix is half the outer product of their
-// difference, so the first vector is that difference scaled to unit length.
+// difference, so the first axis is that difference scaled to unit length.
 TEST(WaveformPca, TwoWaveformsGiveTheirNormalisedDifference) {
     const std::vector<int16_t> a{100, -200, 300, 50, -32768, 7};
     const std::vector<int16_t> b{-20, 40, 310, 50, 32767, -9};
     WaveformScatter scatter(6);
-    scatter.add(samplesLE(a).data());
-    scatter.add(samplesLE(b).data());
+    scatter.add(a);
+    scatter.add(b);
     EXPECT_EQ(scatter.usedCount(), 2);
 
     const OneBasedMatrix s = scatter.scatterMatrix();
@@ -58,30 +47,20 @@ TEST(WaveformPca, TwoWaveformsGiveTheirNormalisedDifference) {
         }
     }
 
-    const PcaVectorTable vectors = principalVectors(s, {});
-    const double sign = vectors[0][0] * (double(a[0]) - b[0]) > 0 ? 1.0 : -1.0;
-    for (int j = 0; j < 6; ++j) {
-        EXPECT_NEAR(vectors[0][j], sign * (double(a[j]) - b[j]) / norm, 1e-6) << j;
+    const PrincipalAxes axes = principalAxes(s);
+    EXPECT_EQ(axes.outcome, JacobiOutcome::Converged);
+    EXPECT_NEAR(axes.values[1], norm * norm / 2, 1e-6 * norm * norm);
+    const double sign = axes.vectors[1][1] * (double(a[0]) - b[0]) > 0 ? 1.0 : -1.0;
+    for (int j = 1; j <= 6; ++j) {
+        EXPECT_NEAR(axes.vectors[j][1], sign * (double(a[j - 1]) - b[j - 1]) / norm, 1e-9) << j;
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 1; k <= 6; ++k) {
         double length = 0.0;
-        for (int j = 0; j < 6; ++j) length += double(vectors[k][j]) * vectors[k][j];
-        EXPECT_NEAR(length, 1.0, 1e-6) << k;
-        for (int j = 6; j < 128; ++j) EXPECT_EQ(vectors[k][j], 0.0f);
-    }
-}
-
-TEST(WaveformPca, ShortWaveformsLeaveTheMissingVectorsZero) {
-    WaveformScatter scatter(2);
-    scatter.add(samplesLE({1, 5}).data());
-    scatter.add(samplesLE({3, -4}).data());
-    scatter.add(samplesLE({0, 2}).data());
-    const PcaVectorTable vectors = principalVectors(scatter.scatterMatrix(), {});
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_NEAR(std::hypot(vectors[k][0], vectors[k][1]), 1.0, 1e-6);
-    }
-    for (int k = 2; k < 4; ++k) {
-        for (const float slot : vectors[k]) EXPECT_EQ(slot, 0.0f);
+        for (int j = 1; j <= 6; ++j) length += axes.vectors[j][k] * axes.vectors[j][k];
+        EXPECT_NEAR(length, 1.0, 1e-9) << k;
+        if (k > 1) {
+            EXPECT_GE(axes.values[k - 1], axes.values[k]);
+        }
     }
 }
 
@@ -91,6 +70,19 @@ TEST(WaveformPca, NothingUsedGivesAZeroMatrix) {
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) EXPECT_EQ(s[i][j], 0.0);
     }
+}
+
+TEST(WaveformPca, UnconvergedAxesSaySo) {
+    OneBasedMatrix s(2);
+    s[1][1] = s[2][2] = 1.0;
+    s[1][2] = s[2][1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(principalAxes(s).outcome, JacobiOutcome::TooManySweeps);
+}
+
+TEST(WaveformPca, WaveformOfTheWrongLengthIsRefused) {
+    WaveformScatter scatter(4);
+    const std::vector<int16_t> three{1, 2, 3};
+    EXPECT_THROW(scatter.add(three), std::invalid_argument);
 }
 
 }  // namespace
