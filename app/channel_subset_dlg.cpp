@@ -95,7 +95,7 @@ void CChannelSubsetDlg::exchangeFields(FieldExchange& fx) {
 
 // The range fields serve "All in range", the list field "Individual Channels".
 void CChannelSubsetDlg::applyEnablingRule() {
-    const bool range = channelMode_ != ChannelSubsetParams::IndividualChannels;
+    const bool range = channelMode_ == 0;
     for (int id : {kFromLabel, kFromChannelEdit, kToLabel, kToChannelEdit}) {
         setControlEnabled(id, range);
     }
@@ -128,17 +128,19 @@ ChannelSubsetParams CChannelSubsetDlg::parameters() const {
     ChannelSubsetParams params;
     params.inputPath = nativePath(inputPath_);
     params.outputPath = nativePath(outputPath_);
-    params.channelMode = channelMode_;
+    params.channels = channelMode_ == 1 ? ChannelChoice::List : ChannelChoice::Range;
     params.fromChannel = fromChannel_;
     params.toChannel = toChannel_;
     params.channelListText = channelListText_.toStdString();
-    params.startMode = startMode_;
+    params.start = startMode_ == 1 ? StretchStart::AtEvent : StretchStart::AtTime;
     params.startSeconds = startSeconds_;
     params.startEventChannel = startEventChannel_;
-    params.endMode = endMode_;
+    params.end = endMode_ == 2   ? StretchEnd::AtEvent
+                 : endMode_ == 1 ? StretchEnd::AtTime
+                                 : StretchEnd::AtFileEnd;
     params.endSeconds = endSeconds_;
     params.endEventChannel = endEventChannel_;
-    params.saveAnalogFlag = saveAnalogFlag_;
+    params.saveAnalog = saveAnalogFlag_ != 0;
     return params;
 }
 

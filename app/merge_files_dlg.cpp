@@ -129,7 +129,7 @@ MergeFilesParams CMergeFilesDlg::parameters() const {
     for (const QString& line : fileListLines()) params.inputPaths.push_back(nativePath(line));
     params.outputPath = nativePath(outputPath_);
     params.gapSeconds = gapSeconds_;
-    params.markerFlag = markerFlag_;
+    params.addFileMarkers = markerFlag_ != 0;
     return params;
 }
 

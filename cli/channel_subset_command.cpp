@@ -82,14 +82,12 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     command->add_flag("--no-analog", *noAnalog, "Leave the continuous channels out");
 
     command->callback([&action, params, noAnalog, list, startEvent, end, endEvent] {
-        params->channelMode = list->count() > 0 ? ChannelSubsetParams::IndividualChannels
-                                                : ChannelSubsetParams::AllInRange;
-        params->startMode = startEvent->count() > 0 ? ChannelSubsetParams::StartAtEvent
-                                                    : ChannelSubsetParams::StartAtTime;
-        params->endMode = endEvent->count() > 0 ? ChannelSubsetParams::EndAtEvent
-                          : end->count() > 0    ? ChannelSubsetParams::EndAtTime
-                                                : ChannelSubsetParams::EndAtFileEnd;
-        params->saveAnalogFlag = *noAnalog ? 0 : 1;
+        params->channels = list->count() > 0 ? ChannelChoice::List : ChannelChoice::Range;
+        params->start = startEvent->count() > 0 ? StretchStart::AtEvent : StretchStart::AtTime;
+        params->end = endEvent->count() > 0 ? StretchEnd::AtEvent
+                      : end->count() > 0    ? StretchEnd::AtTime
+                                            : StretchEnd::AtFileEnd;
+        params->saveAnalog = !*noAnalog;
         action = [params] {
             CliHost host;
             return exitStatus(ChannelSubset(*params).run(host));

@@ -31,7 +31,7 @@ void addMergeCommand(CLI::App& app, CommandAction& action) {
                       "records it, else last-write time); equal times keep the given order");
 
     command->callback([&action, params, noMarkers, sort] {
-        params->markerFlag = *noMarkers ? 0 : 1;
+        params->addFileMarkers = !*noMarkers;
         action = [params, sort] {
             if (*sort) {
                 MergeFileList list = buildMergeFileList(params->inputPaths, true);

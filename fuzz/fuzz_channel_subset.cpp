@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ParamReader params(data, size);
     ChannelSubsetParams p;
     const uint8_t modes = params.byte();
-    p.channelMode = modes & 1;
-    p.startMode = (modes >> 1) & 1;
-    p.endMode = ((modes >> 2) & 3) % 3;
-    p.saveAnalogFlag = (modes >> 4) & 1;
+    p.channels = (modes & 1) != 0 ? ChannelChoice::List : ChannelChoice::Range;
+    p.start = ((modes >> 1) & 1) != 0 ? StretchStart::AtEvent : StretchStart::AtTime;
+    constexpr StretchEnd kEnds[] = {StretchEnd::AtFileEnd, StretchEnd::AtTime, StretchEnd::AtEvent};
+    p.end = kEnds[((modes >> 2) & 3) % 3];
+    p.saveAnalog = ((modes >> 4) & 1) != 0;
     p.fromChannel = static_cast<int8_t>(params.byte());
     p.toChannel = static_cast<int8_t>(params.byte());
     p.channelListText = params.text(12);
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(out.blocksWellFormed, "the output holds whole, valid blocks");
         fuzz::require(out.countsMatch, "the count tables match the blocks written");
         fuzz::require(out.lastTimestampMatches(), "LastTimestamp matches the blocks written");
-        if (!p.saveAnalogFlag) fuzz::require(out.continuousBlocks == 0, "no analog block kept");
-        if (p.channelMode == ChannelSubsetParams::AllInRange && out.spikeBlocks > 0) {
+        if (!p.saveAnalog) fuzz::require(out.continuousBlocks == 0, "no analog block kept");
+        if (p.channels == ChannelChoice::Range && out.spikeBlocks > 0) {
             fuzz::require(out.lowestSpikeChannel >= p.fromChannel &&
                               out.highestSpikeChannel <= p.toChannel,
                           "only spike channels of the range are kept");

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = params.byte();
     MergeFilesParams p;
     p.gapSeconds = flags & 3;
-    p.markerFlag = (flags >> 2) & 1;
+    p.addFileMarkers = ((flags >> 2) & 1) != 0;
     const bool firstAgain = (flags >> 3) & 1;
 
     const size_t firstSize = size == 0 ? 0 : cut % (size + 1);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t countBytes[4] = {};
         for (size_t i = 0; i < 4 && 144 + i < firstSize; ++i) countBytes[i] = data[144 + i];
         const int32_t firstEventChannels = loadI32(countBytes);
-        if (!p.markerFlag) {
+        if (!p.addFileMarkers) {
             fuzz::require(out.lastTimestampMatches(), "LastTimestamp matches the blocks written");
             fuzz::require(out.header.EventChannelCount == firstEventChannels,
                           "the event channel count is the first file's");

@@ -1,20 +1,17 @@
 #include "operations/channel_subset.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
-#include "formats/kwx_block.h"
 #include "formats/kwx_format.h"
+#include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
-#include "formats/written_blocks_recount.h"
 #include "operations/channel_set.h"
+#include "operations/copy_outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
-
-#include <filesystem>
 
 namespace kwx {
 namespace {
@@ -22,37 +19,24 @@ namespace {
 constexpr const char* kBadChannelNumber = "Bad channel number in list -- skipping";
 constexpr const char* kCannotOpenInput = "Cannot open original data file '%s'";
 constexpr const char* kCannotOpenOutput = "Cannot open subset data file '%s'";
-constexpr const char* kFileErrorWhileCopying = "Error reading file %s";
-
-void removeFile(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-}
-
-enum class Outcome { Completed, Failed, Cancelled };
 
 // The stretch of time a run keeps, on the input's time axis, and how it ends.
 class Stretch {
 public:
     Stretch(const ChannelSubsetParams& p, int32_t tickRate) : p_(p) {
-        if (p.startMode == ChannelSubsetParams::StartAtTime) {
-            start_ = secondsToTicks(tickRate, p.startSeconds);
-        }
-        if (p.endMode == ChannelSubsetParams::EndAtTime) {
-            end_ = secondsToTicks(tickRate, p.endSeconds);
-        }
+        if (p.start == StretchStart::AtTime) start_ = secondsToTicks(tickRate, p.startSeconds);
+        if (p.end == StretchEnd::AtTime) end_ = secondsToTicks(tickRate, p.endSeconds);
     }
 
     // Every event block may be the start or the end event, kept or not. The
     // start event cannot also be the end event: the end must come strictly later.
     void seeEvent(int32_t channel, int64_t t) {
-        if (p_.startMode == ChannelSubsetParams::StartAtEvent && !startFound_ &&
-            channel == p_.startEventChannel) {
+        if (p_.start == StretchStart::AtEvent && !startFound_ && channel == p_.startEventChannel) {
             start_ = t;
             startFound_ = true;
         }
-        if (p_.endMode == ChannelSubsetParams::EndAtEvent && !endFound_ &&
-            channel == p_.endEventChannel && t > start_) {
+        if (p_.end == StretchEnd::AtEvent && !endFound_ && channel == p_.endEventChannel &&
+            t > start_) {
             end_ = t;
             endFound_ = true;
         }
@@ -74,9 +58,7 @@ private:
 };
 
 ChannelSet buildChannelSet(const ChannelSubsetParams& p, RunEvents& host) {
-    if (p.channelMode != ChannelSubsetParams::IndividualChannels) {
-        return ChannelSet::range(p.fromChannel, p.toChannel);
-    }
+    if (p.channels == ChannelChoice::Range) return ChannelSet::range(p.fromChannel, p.toChannel);
     const ParsedChannelList parsed = parseChannelList(p.channelListText);
     for (int i = 0; i < parsed.badTokens; ++i) host.message(kBadChannelNumber);
     return ChannelSet::list(parsed.channels);
@@ -90,157 +72,132 @@ public:
     RunResult run();
 
 private:
-    Outcome copyBlocks(uint64_t firstBlock, const ChannelSet& channels, Stretch& stretch);
-    bool keeps(const KwxBlockHeader& block, const ChannelSet& channels) const;
-    void finish(bool outputWriteFailed);
+    bool openFiles();
+    bool writeHeader();
+    CopyOutcome copy(Stretch& stretch);
+    CopyOutcome copyBlocks(uint64_t firstBlock, Stretch& stretch);
+    bool keeps(const KwxBlockHeader& block) const;
+    RunResult closeFiles(CopyOutcome outcome);
 
     const ChannelSubsetParams& p_;
     RunEvents& host_;
     ProgressReporter progress_;
-    FileReader input_;
-    FileWriter output_;
-    KwxFileHeader header_;
-    LargestTimestamp largest_;
-    uint64_t outputFirstBlock_ = 0;
-    bool sectionsWritten_ = false;
-    KwxBlock block_;
+    ChannelSet channels_;
+    FileReader input_{64 * 1024};  // the blocks are read past its buffer, in large pieces
+    // An output cut short by a failure keeps the whole blocks it holds.
+    KwxOutput output_{KwxOutput::OnFailure::KeepWholeBlocks};
 };
 
 RunResult ChannelSubsetRun::run() {
-    const ChannelSet channels = buildChannelSet(p_, host_);
-
-    if (!input_.open(p_.inputPath)) {
-        host_.message(formatText(kCannotOpenInput, p_.inputPath.c_str()));
-        return RunResult::Failed;
-    }
-    // Read-write, so that after a failed write the blocks on disk can be recounted.
-    // An output that names the input is refused before it is created.
-    if (OutputGuard({p_.inputPath}).inputNamedBy(p_.outputPath) ||
-        !output_.create(p_.outputPath, OpenMode::CreateReadWrite)) {
-        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
-        return RunResult::Failed;
-    }
-
+    channels_ = buildChannelSet(p_, host_);
+    if (!openFiles()) return RunResult::Failed;
     host_.progressRange(0, ChannelSubset::kProgressRange);
     host_.progress(0);
-    try {
-        readFileHeader(input_, header_);  // a short input is read as far as it goes
-        header_.resetCounts();
-        writeFileHeader(output_, header_);
-    } catch (const FileError& error) {
-        // Nothing usable was written: no output is better than a broken one.
-        host_.message(error.what());
-        input_.close();
-        output_.abandon();
-        removeFile(p_.outputPath);
+    if (!writeHeader()) {
         host_.progress(0);
         return RunResult::Failed;
     }
-
-    Stretch stretch(p_, header_.TickRate);
+    Stretch stretch(p_, output_.header().TickRate);
     host_.reached(RunPoint::CopyingBegins);
-
-    Outcome outcome = Outcome::Failed;
-    bool outputWriteFailed = false;
-    try {
-        const uint64_t firstBlock = copyChannelHeaderSections(input_, output_, header_);
-        outputFirstBlock_ = output_.position();
-        output_.flush();  // the headers are on disk: from here on the output is worth keeping
-        sectionsWritten_ = true;
-        outcome = copyBlocks(firstBlock, channels, stretch);
-        // Every block reaches the disk here, where a failure is still a copying failure.
-        output_.flush();
-    } catch (const FileError& error) {
-        host_.message(formatText(kFileErrorWhileCopying, p_.inputPath.c_str()));
-        outputWriteFailed = error.path() == output_.path();
-        outcome = Outcome::Failed;
-    }
-
-    input_.close();
-    try {
-        finish(outputWriteFailed);
-    } catch (const FileError& error) {
-        // The header could not be rewritten, so it would not match the blocks.
-        host_.message(error.what());
-        output_.abandon();
-        removeFile(p_.outputPath);
-        outcome = Outcome::Failed;
-    }
+    const RunResult result = closeFiles(copy(stretch));
     host_.progress(0);
     host_.reached(RunPoint::CopyingEnds);
-    switch (outcome) {
-        case Outcome::Completed: return RunResult::Completed;
-        case Outcome::Cancelled: return RunResult::Cancelled;
-        case Outcome::Failed: break;
-    }
-    return RunResult::Failed;
+    return result;
 }
 
-Outcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, const ChannelSet& channels,
-                                     Stretch& stretch) {
-    BlockReader reader(input_, firstBlock, input_.length());
+bool ChannelSubsetRun::openFiles() {
+    if (!input_.open(p_.inputPath)) {
+        host_.message(formatText(kCannotOpenInput, p_.inputPath.c_str()));
+        return false;
+    }
+    // An output that names the input is refused before it is created.
+    if (OutputGuard({p_.inputPath}).inputNamedBy(p_.outputPath) ||
+        !output_.create(p_.outputPath)) {
+        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// The input's header with cleared counts, as a placeholder.
+bool ChannelSubsetRun::writeHeader() {
+    try {
+        KwxFileHeader header;
+        readFileHeader(input_, header);  // a short input is read as far as it goes
+        output_.writeHeader(header);
+        return true;
+    } catch (const FileError& error) {
+        host_.message(error.what());
+        return false;
+    }
+}
+
+CopyOutcome ChannelSubsetRun::copy(Stretch& stretch) {
+    try {
+        const uint64_t firstBlock = output_.copyChannelSections(input_);
+        output_.beginBlocks();
+        return copyBlocks(firstBlock, stretch);
+    } catch (const FileError& error) {
+        host_.message(copyingFailureMessage(error, output_, p_.inputPath));
+        return CopyOutcome::FileError;
+    }
+}
+
+CopyOutcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, Stretch& stretch) {
+    BlockScanner scanner(input_, firstBlock, input_.length());
+    ScannedBlock block;
     while (true) {
-        const BlockRead read = reader.next(block_);
+        const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
-            host_.message(reader.failureMessage());
-            return Outcome::Failed;
+            host_.message(scanner.failureMessage());
+            return CopyOutcome::Stopped;
         }
-        if (read != BlockRead::Block) break;  // the end, or a block cut short by it
+        // The end, or a block cut short by it.
+        if (read != BlockRead::Block) return CopyOutcome::Completed;
 
-        const int64_t t = block_.header.timestamp();
-        if (block_.header.Type == kEventBlock) {
-            if (auto message = checkEventChannel(block_.header, reader.position())) {
+        const int64_t t = block.header.timestamp();
+        if (block.header.Type == kEventBlock) {
+            if (auto message = checkEventChannel(block.header, scanner.position())) {
                 host_.message(*message);
-                return Outcome::Failed;
+                return CopyOutcome::Stopped;
             }
-            stretch.seeEvent(block_.header.Channel, t);
+            stretch.seeEvent(block.header.Channel, t);
         }
-        if (stretch.pastEnd(t)) break;
+        if (stretch.pastEnd(t)) return CopyOutcome::Completed;
 
-        if (stretch.contains(t) && keeps(block_.header, channels)) {
+        if (stretch.contains(t) && keeps(block.header)) {
             // A block that fails its check is not written and leaves the
             // largest timestamp alone, so the header matches the blocks written.
             if (auto message =
-                    checkBlock(block_.header, UnsortedUnit::RewriteToZero, reader.position())) {
+                    checkBlock(block.header, UnsortedUnit::RewriteToZero, scanner.position())) {
                 host_.message(*message);
-                return Outcome::Failed;
+                return CopyOutcome::Stopped;
             }
-            const int64_t shifted = wrappingSubtract(t, stretch.start());
-            largest_.see(shifted);
-            block_.header.setTimestamp40(shifted);
-            countBlock(header_, block_.header, block_.sampleCount);
-            writeBlock(output_, block_);
+            output_.writeBlock(block, wrappingSubtract(t, stretch.start()));
         }
 
-        if (progress_.update(static_cast<double>(reader.position()),
-                             static_cast<double>(reader.length())) &&
+        if (progress_.update(static_cast<double>(scanner.position()),
+                             static_cast<double>(input_.length())) &&
             host_.cancelRequested()) {
-            return Outcome::Cancelled;
+            return CopyOutcome::Cancelled;
         }
     }
-    return Outcome::Completed;
 }
 
-bool ChannelSubsetRun::keeps(const KwxBlockHeader& block, const ChannelSet& channels) const {
+bool ChannelSubsetRun::keeps(const KwxBlockHeader& block) const {
     switch (block.Type) {
-        case kSpikeBlock: return channels.contains(block.Channel);
-        case kContinuousBlock: return p_.saveAnalogFlag != 0;
+        case kSpikeBlock: return channels_.contains(block.Channel);
+        case kContinuousBlock: return p_.saveAnalog;
         default: return true;  // events and blocks of other types
     }
 }
 
-void ChannelSubsetRun::finish(bool outputWriteFailed) {
-    if (!sectionsWritten_) {
-        // The failure came before the channel headers were complete on disk.
-        output_.abandon();
-        removeFile(p_.outputPath);
-        return;
-    }
-    // After a failed write, part of what was counted never reached the disk.
-    if (outputWriteFailed) largest_ = recountWrittenBlocks(output_, header_, outputFirstBlock_);
-    finaliseOutput(output_, header_, largest_);
+// Every way out of the copying ends here: the header is rewritten for the blocks
+// the output holds.
+RunResult ChannelSubsetRun::closeFiles(CopyOutcome outcome) {
+    input_.close();
+    return endOutput(output_, outcome, host_);
 }
-
 
 }  // namespace
 

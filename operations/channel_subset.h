@@ -13,24 +13,39 @@
 
 namespace kwx {
 
-struct ChannelSubsetParams {
-    enum ChannelMode : int32_t { AllInRange = 0, IndividualChannels = 1 };
-    enum StartMode : int32_t { StartAtTime = 0, StartAtEvent = 1 };
-    enum EndMode : int32_t { EndAtFileEnd = 0, EndAtTime = 1, EndAtEvent = 2 };
+// Which spike channels are kept.
+enum class ChannelChoice {
+    Range,  // every channel from fromChannel to toChannel
+    List,   // the channels of channelListText
+};
 
+// Where the stretch starts, on the input's time axis.
+enum class StretchStart {
+    AtTime,   // startSeconds
+    AtEvent,  // the first event on startEventChannel
+};
+
+// Where the stretch ends.
+enum class StretchEnd {
+    AtFileEnd,
+    AtTime,   // endSeconds
+    AtEvent,  // the first event on endEventChannel later than the start
+};
+
+struct ChannelSubsetParams {
     std::string inputPath;
     std::string outputPath;
-    int32_t channelMode = AllInRange;
+    ChannelChoice channels = ChannelChoice::Range;
     int32_t fromChannel = 1;
     int32_t toChannel = 16;
     std::string channelListText;  // "3, 5,7": split at spaces, commas and newlines
-    int32_t startMode = StartAtTime;
+    StretchStart start = StretchStart::AtTime;
     double startSeconds = 0.0;
     int32_t startEventChannel = 1;
-    int32_t endMode = EndAtFileEnd;
+    StretchEnd end = StretchEnd::AtFileEnd;
     double endSeconds = 1000.0;
     int32_t endEventChannel = 1;
-    int32_t saveAnalogFlag = 1;
+    bool saveAnalog = true;  // keep the continuous blocks of the stretch
 };
 
 class ChannelSubset {

@@ -1,20 +1,18 @@
 #include "operations/merge_files.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_reader.h"
+#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
-#include "formats/kwx_block.h"
 #include "formats/kwx_format.h"
+#include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
-#include <filesystem>
 
 namespace kwx {
 namespace {
@@ -39,24 +37,11 @@ constexpr const char* kOutputIsInput =
 constexpr char kFileStartName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'a', 'r', 't', '\0'};
 constexpr char kFileStopName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'o', 'p', '\0', '\0'};
 
-// Copies n bytes; false when the source ends first (what it held is copied).
-bool copyBytes(FileReader& source, FileWriter& output, uint64_t n) {
-    uint8_t chunk[64 * 1024];
-    while (n > 0) {
-        const size_t ask = static_cast<size_t>(std::min<uint64_t>(n, sizeof chunk));
-        const size_t got = source.read(chunk, ask);
-        output.write(chunk, got);
-        if (got < ask) return false;
-        n -= got;
-    }
-    return true;
-}
-
 uint64_t nonNegative(int32_t count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
 
 enum class Outcome { Continue, Failed, Cancelled };
 
-// One merge run: the output, the merged header and the running totals.
+// One merge run: the output, with the merged header, and the running totals.
 class MergeRun {
 public:
     MergeRun(const MergeFilesParams& params, RunEvents& host)
@@ -67,8 +52,11 @@ public:
 private:
     bool refused();
     bool sizingPass();
+    Outcome mergeAll();
     Outcome mergeFile(size_t index);
+    bool openWhole(FileReader& source, KwxFileHeader& header, const std::string& path);
     void copyFirstFileHeaders(FileReader& source, const KwxFileHeader& header);
+    void writeMarkerHeaders(const std::array<uint8_t, kEventChannelHeaderSize>& lastEventHeader);
     Outcome checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
                                  const std::string& path);
     Outcome copyBlocks(FileReader& source);
@@ -78,14 +66,38 @@ private:
     const MergeFilesParams& p_;
     RunEvents& host_;
     ProgressReporter progress_;
-    FileWriter output_;
-    KwxFileHeader merged_;
-    LargestTimestamp largest_;
+    // Nothing of a failed merge stays on disk.
+    KwxOutput output_{KwxOutput::OnFailure::Remove};
     int64_t fileOffset_ = 0;
     uint64_t totalSize_ = 0;
     uint64_t bytesDone_ = 0;
-    KwxBlock block_;
 };
+
+RunResult MergeRun::run() {
+    if (refused()) return RunResult::Failed;
+    if (!output_.create(p_.outputPath)) {
+        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
+        return RunResult::Failed;
+    }
+    if (!sizingPass()) {
+        output_.release();  // the empty output stays, as the run never began
+        return RunResult::Failed;
+    }
+
+    host_.reached(RunPoint::CopyingBegins);
+    host_.progressRange(0, MergeFiles::kProgressRange);
+    host_.progress(0);
+    const Outcome outcome = mergeAll();
+    if (outcome != Outcome::Continue) output_.abandon();
+    host_.progress(0);
+    host_.reached(RunPoint::CopyingEnds);
+    switch (outcome) {
+        case Outcome::Continue: return RunResult::Completed;
+        case Outcome::Cancelled: return RunResult::Cancelled;
+        case Outcome::Failed: break;
+    }
+    return RunResult::Failed;
+}
 
 bool MergeRun::refused() {
     if (p_.inputPaths.empty()) {
@@ -118,114 +130,92 @@ bool MergeRun::sizingPass() {
     return true;
 }
 
-RunResult MergeRun::run() {
-    if (refused()) return RunResult::Failed;
-    if (!output_.create(p_.outputPath)) {
-        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
-        return RunResult::Failed;
-    }
-    if (!sizingPass()) {
-        output_.abandon();  // the empty output stays, as the run never began
-        return RunResult::Failed;
-    }
-
-    host_.reached(RunPoint::CopyingBegins);
-    host_.progressRange(0, MergeFiles::kProgressRange);
-    host_.progress(0);
-
-    Outcome outcome = Outcome::Continue;
+Outcome MergeRun::mergeAll() {
     try {
-        for (size_t k = 0; k < p_.inputPaths.size() && outcome == Outcome::Continue; ++k) {
-            outcome = mergeFile(k);
+        for (size_t k = 0; k < p_.inputPaths.size(); ++k) {
+            const Outcome outcome = mergeFile(k);
+            if (outcome != Outcome::Continue) return outcome;
         }
-        if (outcome == Outcome::Continue) finish();
+        finish();
+        return Outcome::Continue;
     } catch (const FileError& error) {
         // The system failed a read or write: the message names the file.
         host_.message(error.what());
-        outcome = Outcome::Failed;
+        return Outcome::Failed;
     }
-    if (outcome != Outcome::Continue) {
-        output_.abandon();
-        std::error_code ignored;
-        std::filesystem::remove(p_.outputPath, ignored);
-    }
-
-    host_.progress(0);
-    host_.reached(RunPoint::CopyingEnds);
-    switch (outcome) {
-        case Outcome::Continue: return RunResult::Completed;
-        case Outcome::Cancelled: return RunResult::Cancelled;
-        case Outcome::Failed: break;
-    }
-    return RunResult::Failed;
 }
 
 Outcome MergeRun::mergeFile(size_t index) {
     const std::string& path = p_.inputPaths[index];
-    FileReader source;
-    if (!source.open(path)) {
-        host_.message(formatText(kCannotOpenInput, path.c_str()));
-        return Outcome::Failed;
-    }
+    FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
     KwxFileHeader header;
-    // The output's channel headers come from the first file and its header
-    // counts them: a file cut short inside them would leave the blocks out of
-    // place. Any file that ends there has lost its data anyway.
-    if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
-        host_.message(formatText(kHeadersCutShort, path.c_str()));
-        return Outcome::Failed;
-    }
+    if (!openWhole(source, header, path)) return Outcome::Failed;
     if (index == 0) {
         copyFirstFileHeaders(source, header);
     } else if (checkLaterFileHeader(source, header, path) == Outcome::Failed) {
         return Outcome::Failed;
     }
 
-    if (p_.markerFlag) writeMarker(MergeFiles::kFileStartChannel, fileOffset_);
+    if (p_.addFileMarkers) writeMarker(MergeFiles::kFileStartChannel, fileOffset_);
     progress_.restart();
     const Outcome outcome = copyBlocks(source);
     if (outcome != Outcome::Continue) return outcome;
     bytesDone_ += source.length();
     source.close();
 
-    if (p_.markerFlag) {
-        writeMarker(MergeFiles::kFileStopChannel, saturatingAdd(largest_.value(), 1));
-    }
+    const int64_t largest = output_.largestTimestamp();
+    if (p_.addFileMarkers) writeMarker(MergeFiles::kFileStopChannel, saturatingAdd(largest, 1));
     // 64-bit product: any int32 gap times any int32 tick rate fits.
-    const int64_t gapTicks = int64_t{p_.gapSeconds} * int64_t{merged_.TickRate};
-    fileOffset_ = saturatingAdd(largest_.value(), gapTicks);
+    const int64_t gapTicks = int64_t{p_.gapSeconds} * int64_t{output_.header().TickRate};
+    fileOffset_ = saturatingAdd(largest, gapTicks);
     return Outcome::Continue;
+}
+
+// The output's channel headers come from the first file and its header counts
+// them: a file cut short inside them would leave the blocks out of place. Any
+// file that ends there has lost its data anyway.
+bool MergeRun::openWhole(FileReader& source, KwxFileHeader& header, const std::string& path) {
+    if (!source.open(path)) {
+        host_.message(formatText(kCannotOpenInput, path.c_str()));
+        return false;
+    }
+    if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
+        host_.message(formatText(kHeadersCutShort, path.c_str()));
+        return false;
+    }
+    return true;
 }
 
 // The first file gives the output its header and channel headers; the two
 // marker event channel headers go right after its own event channel headers.
 void MergeRun::copyFirstFileHeaders(FileReader& source, const KwxFileHeader& header) {
-    merged_ = header;
-    merged_.resetCounts();
-    writeFileHeader(output_, merged_);
-
-    copyBytes(source, output_, kChannelHeaderSize * nonNegative(merged_.SpikeChannelCount));
-    // Marker headers take every byte but the name and channel from the last event header.
+    output_.writeHeader(header);
+    output_.copySectionBytes(source, kChannelHeaderSize * nonNegative(header.SpikeChannelCount));
     std::array<uint8_t, kEventChannelHeaderSize> record{};
     std::array<uint8_t, kEventChannelHeaderSize> lastEventHeader{};
-    for (uint64_t i = 0; i < nonNegative(merged_.EventChannelCount); ++i) {
+    for (uint64_t i = 0; i < nonNegative(header.EventChannelCount); ++i) {
         const size_t got = source.read(record.data(), record.size());
-        output_.write(record.data(), got);
+        output_.writeSectionBytes(record.data(), got);
         if (got < record.size()) break;
         lastEventHeader = record;
     }
-    if (p_.markerFlag) {
-        for (const auto& [name, channel] :
-             {std::pair{kFileStartName, MergeFiles::kFileStartChannel},
-              std::pair{kFileStopName, MergeFiles::kFileStopChannel}}) {
-            KwxEventChannelHeader marker = KwxEventChannelHeader::decode(lastEventHeader.data());
-            std::memcpy(marker.Name.data(), name, sizeof kFileStartName);
-            marker.Channel = channel;
-            marker.encode(record.data());
-            output_.write(record.data(), record.size());
-        }
+    if (p_.addFileMarkers) writeMarkerHeaders(lastEventHeader);
+    output_.copySectionBytes(source, kSlowChannelHeaderSize * nonNegative(header.SlowChannelCount));
+    output_.beginBlocks();
+}
+
+// Marker headers take every byte but the name and channel from the last event header.
+void MergeRun::writeMarkerHeaders(
+    const std::array<uint8_t, kEventChannelHeaderSize>& lastEventHeader) {
+    for (const auto& [name, channel] : {std::pair{kFileStartName, MergeFiles::kFileStartChannel},
+                                        std::pair{kFileStopName, MergeFiles::kFileStopChannel}}) {
+        KwxEventChannelHeader marker = KwxEventChannelHeader::decode(lastEventHeader.data());
+        std::memcpy(marker.Name.data(), name, sizeof kFileStartName);
+        marker.Channel = channel;
+        std::array<uint8_t, kEventChannelHeaderSize> record{};
+        marker.encode(record.data());
+        output_.writeSectionBytes(record.data(), record.size());
     }
-    copyBytes(source, output_, kSlowChannelHeaderSize * nonNegative(merged_.SlowChannelCount));
 }
 
 // A later file must match the first in tick rate and spike channels; a
@@ -233,15 +223,16 @@ void MergeRun::copyFirstFileHeaders(FileReader& source, const KwxFileHeader& hea
 // headers are skipped.
 Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
                                        const std::string& path) {
-    if (header.TickRate != merged_.TickRate) {
+    const KwxFileHeader& merged = output_.header();
+    if (header.TickRate != merged.TickRate) {
         host_.message(formatText(kDifferentTickRate, path.c_str()));
         return Outcome::Failed;
     }
-    if (header.SpikeChannelCount != merged_.SpikeChannelCount) {
+    if (header.SpikeChannelCount != merged.SpikeChannelCount) {
         host_.message(formatText(kDifferentSpikeChannels, path.c_str()));
         return Outcome::Failed;
     }
-    if (header.SlowChannelCount != merged_.SlowChannelCount) {
+    if (header.SlowChannelCount != merged.SlowChannelCount) {
         host_.message(formatText(kDifferentSlowChannels, path.c_str()));
     }
     source.seek(header.dataOffset());
@@ -249,64 +240,61 @@ Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& 
 }
 
 Outcome MergeRun::copyBlocks(FileReader& source) {
-    BlockReader reader(source, source.position(), source.length());
+    BlockScanner scanner(source, source.position(), source.length());
+    ScannedBlock block;
     while (true) {
-        const BlockRead read = reader.next(block_);
+        const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
-            host_.message(reader.failureMessage());
+            host_.message(scanner.failureMessage());
             return Outcome::Failed;
         }
-        if (read != BlockRead::Block) break;  // the end, or a block cut short by it
+        if (read != BlockRead::Block) return Outcome::Continue;  // the end, or a block cut short by it
 
-        const int64_t t = saturatingAdd(block_.header.timestamp(), fileOffset_);
-        block_.header.setTimestamp40(t);
-        largest_.see(t);  // every written block counts, whatever its type
         // The merge refuses unsorted spikes (unit -1) instead of rewriting them.
-        if (auto message = checkBlock(block_.header, UnsortedUnit::Refuse, reader.position())) {
+        if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, scanner.position())) {
             host_.message(*message);
             return Outcome::Failed;
         }
-        countBlock(merged_, block_.header, block_.sampleCount);
-        writeBlock(output_, block_);
+        // Every written block moves the largest timestamp, whatever its type.
+        output_.writeBlock(block, saturatingAdd(block.header.timestamp(), fileOffset_));
 
         const double done =
-            static_cast<double>(bytesDone_) + static_cast<double>(reader.position());
+            static_cast<double>(bytesDone_) + static_cast<double>(scanner.position());
         if (progress_.update(done, static_cast<double>(totalSize_)) && host_.cancelRequested()) {
             return Outcome::Cancelled;
         }
     }
-    return Outcome::Continue;
 }
 
 // FileStart and FileStop events. With EventWaveformMode 2 every event block of
-// the recording carries one zero waveform, and so do the markers. They do not
-// move the largest timestamp.
+// the recording carries one zero waveform, and so do the markers.
 void MergeRun::writeMarker(int16_t channel, int64_t ticks) {
-    KwxBlock marker;
-    marker.header.Type = kEventBlock;
-    marker.header.Channel = channel;
-    marker.header.Unit = 0;
-    marker.header.setTimestamp40(ticks);
-    const int32_t points = merged_.PointsPerWaveform;
+    static constexpr std::array<uint8_t, 2 * kMaxBlockSamples> kZeroWaveform{};
+    KwxBlockHeader marker;
+    marker.Type = kEventBlock;
+    marker.Channel = channel;
+    marker.Unit = 0;
+    const KwxFileHeader& merged = output_.header();
+    const int32_t points = merged.PointsPerWaveform;
+    size_t sampleBytes = 0;
     // A waveform longer than any block may hold would make the output unreadable.
-    if (merged_.EventWaveformMode == 2 && points >= 0 && points <= kMaxBlockSamples) {
-        marker.header.WaveformCount = 1;
-        marker.header.WordsPerWaveform = static_cast<int16_t>(points);
-        marker.sampleCount = points;  // sampleBytes start out all zero
+    if (merged.EventWaveformMode == 2 && points >= 0 && points <= kMaxBlockSamples) {
+        marker.WaveformCount = 1;
+        marker.WordsPerWaveform = static_cast<int16_t>(points);
+        sampleBytes = 2 * static_cast<size_t>(points);
     }
-    countBlock(merged_, marker.header, marker.sampleCount);
-    writeBlock(output_, marker);
+    output_.writeMarkerBlock(marker, ticks, {kZeroWaveform.data(), sampleBytes});
 }
 
 void MergeRun::finish() {
     // The count says how many event channel headers were written; a negative
     // count of the first file stood for none.
-    if (p_.markerFlag) {
-        merged_.EventChannelCount = static_cast<int32_t>(nonNegative(merged_.EventChannelCount) + 2);
+    KwxFileHeader& merged = output_.header();
+    if (p_.addFileMarkers) {
+        merged.EventChannelCount = static_cast<int32_t>(nonNegative(merged.EventChannelCount) + 2);
     }
-    finaliseOutput(output_, merged_, largest_);
+    output_.finish();
 }
-
 
 }  // namespace
 

@@ -19,8 +19,8 @@ namespace kwx {
 struct MergeFilesParams {
     std::vector<std::string> inputPaths;  // in merge order
     std::string outputPath;
-    int32_t gapSeconds = 1;
-    int32_t markerFlag = 1;  // add the FileStart and FileStop event channels and events
+    int32_t gapSeconds = 1;       // between the largest timestamp so far and the next file
+    bool addFileMarkers = true;   // the FileStart and FileStop event channels and events
 };
 
 class MergeFiles {

@@ -1,164 +1,173 @@
 #include "operations/save_subset.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_reader.h"
-#include "formats/kwx_block.h"
+#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
 #include "formats/kwx_format.h"
+#include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
-#include "formats/written_blocks_recount.h"
+#include "operations/copy_outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
-
-#include <filesystem>
 
 namespace kwx {
 namespace {
 
 constexpr const char* kCannotOpenSource = "Cannot open original data file '%s'";
 constexpr const char* kCannotOpenDestination = "Cannot open subset data file '%s'";
-constexpr const char* kFileErrorWhileCopying = "Error reading file %s";
 constexpr double kBytesPerMb = 1048576.0;
+
+// What the mode makes of one block.
+enum class Choice { Take, Skip, Stop };
+
+class SaveSubsetRun {
+public:
+    SaveSubsetRun(const SaveSubsetParams& params, RunEvents& host)
+        : p_(params), host_(host), progress_(host, SaveSubset::kProgressRange) {}
+
+    RunResult run();
+
+private:
+    bool openFiles();
+    bool writeHeader();
+    void takeRange();
+    CopyOutcome copy();
+    CopyOutcome copyBlocks(uint64_t firstBlock);
+    Choice choose(int64_t t, uint64_t positionAfterBlock) const;
+    RunResult closeFiles(CopyOutcome outcome);
+
+    const SaveSubsetParams& p_;
+    RunEvents& host_;
+    ProgressReporter progress_;
+    FileReader source_{64 * 1024};  // the blocks are read past its buffer, in large pieces
+    // A destination cut short by a failure keeps the whole blocks it holds.
+    KwxOutput destination_{KwxOutput::OnFailure::KeepWholeBlocks};
+    uint64_t sourceLength_ = 0;
+    int64_t rangeStart_ = 0;
+    int64_t rangeEnd_ = 0;
+    int64_t stopAfter_ = 0;
+    int64_t shift_ = 0;
+};
+
+RunResult SaveSubsetRun::run() {
+    if (!openFiles()) return RunResult::Failed;
+    host_.progressRange(0, SaveSubset::kProgressRange);
+    host_.progress(0);
+    if (!writeHeader()) return RunResult::Failed;
+    takeRange();
+    host_.reached(RunPoint::CopyingBegins);
+    const RunResult result = closeFiles(copy());
+    host_.progress(0);
+    host_.reached(RunPoint::CopyingEnds);
+    return result;
+}
+
+bool SaveSubsetRun::openFiles() {
+    if (!source_.open(p_.sourcePath)) {
+        host_.message(formatText(kCannotOpenSource, p_.sourcePath.c_str()));
+        return false;
+    }
+    sourceLength_ = source_.length();
+    // Refused before anything is created, however the destination spells the source.
+    if (OutputGuard({p_.sourcePath}).inputNamedBy(p_.destinationPath) ||
+        !destination_.create(p_.destinationPath)) {
+        host_.message(formatText(kCannotOpenDestination, p_.destinationPath.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// The source's header with cleared counts, as a placeholder.
+bool SaveSubsetRun::writeHeader() {
+    try {
+        KwxFileHeader header;
+        readFileHeader(source_, header);  // a short source is read as far as it goes
+        destination_.writeHeader(header);
+        return true;
+    } catch (const FileError& error) {
+        host_.message(error.what());
+        return false;
+    }
+}
+
+void SaveSubsetRun::takeRange() {
+    if (p_.mode != SubsetMode::TimeRange) return;
+    const int32_t tickRate = destination_.header().TickRate;
+    rangeStart_ = secondsToTicks(tickRate, p_.rangeStartSeconds);
+    rangeEnd_ = secondsToTicks(tickRate, p_.rangeEndSeconds);
+    stopAfter_ = saturatingAdd(rangeEnd_, SaveSubset::kStopMarginTicks);
+    if (p_.shiftTimestamps) shift_ = rangeStart_;
+}
+
+CopyOutcome SaveSubsetRun::copy() {
+    try {
+        const uint64_t firstBlock = destination_.copyChannelSections(source_);
+        destination_.beginBlocks();
+        return copyBlocks(firstBlock);
+    } catch (const FileError& error) {
+        host_.message(copyingFailureMessage(error, destination_, p_.sourcePath));
+        return CopyOutcome::FileError;
+    }
+}
+
+CopyOutcome SaveSubsetRun::copyBlocks(uint64_t firstBlock) {
+    BlockScanner scanner(source_, firstBlock, sourceLength_);
+    ScannedBlock block;
+    while (true) {
+        const BlockRead read = scanner.next(block);
+        if (read == BlockRead::BadSize) {
+            host_.message(scanner.failureMessage());
+            return CopyOutcome::Stopped;
+        }
+        // The end, or a block cut short by it.
+        if (read != BlockRead::Block) return CopyOutcome::Completed;
+
+        const int64_t t = block.header.timestamp();
+        const Choice choice = choose(t, scanner.position());
+        if (choice == Choice::Stop) return CopyOutcome::Completed;
+        if (choice == Choice::Skip) continue;
+        if (auto message =
+                checkBlock(block.header, UnsortedUnit::RewriteToZero, scanner.position())) {
+            host_.message(*message);
+            return CopyOutcome::Stopped;
+        }
+        destination_.writeBlock(block, wrappingSubtract(t, shift_));
+
+        // The dialog has no Cancel; a command-line user can still stop with Ctrl-C,
+        // and the destination is finished like at a normal end.
+        if (progress_.update(static_cast<double>(scanner.position()),
+                             static_cast<double>(sourceLength_)) &&
+            host_.cancelRequested()) {
+            return CopyOutcome::Cancelled;
+        }
+    }
+}
+
+// Blocks are roughly in time order, so a time range stops a margin past its end;
+// the first megabytes stop at the first block that ends beyond them.
+Choice SaveSubsetRun::choose(int64_t t, uint64_t positionAfterBlock) const {
+    if (p_.mode == SubsetMode::TimeRange) {
+        if (t > stopAfter_) return Choice::Stop;
+        return t < rangeStart_ || t > rangeEnd_ ? Choice::Skip : Choice::Take;
+    }
+    const bool beyond =
+        static_cast<double>(positionAfterBlock) / kBytesPerMb > static_cast<double>(p_.sizeLimitMb);
+    return beyond ? Choice::Stop : Choice::Take;
+}
+
+// Every way out of the copying ends here: the header is rewritten for the blocks
+// the destination holds.
+RunResult SaveSubsetRun::closeFiles(CopyOutcome outcome) {
+    source_.close();
+    return endOutput(destination_, outcome, host_);
+}
 
 }  // namespace
 
 RunResult SaveSubset::run(RunEvents& host) {
-    return reportRun(host, [&] { return runSteps(host); });
-}
-
-RunResult SaveSubset::runSteps(RunEvents& host) {
-    const SaveSubsetParams& p = params_;
-
-    FileReader source;
-    if (!source.open(p.sourcePath)) {
-        host.message(formatText(kCannotOpenSource, p.sourcePath.c_str()));
-        return RunResult::Failed;
-    }
-    const uint64_t sourceLength = source.length();
-    // Refused before anything is created, however the destination spells the source.
-    if (OutputGuard({p.sourcePath}).inputNamedBy(p.destinationPath)) {
-        host.message(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
-        return RunResult::Failed;
-    }
-    FileWriter destination;
-    // Read-write, so that after a failed write the blocks on disk can be recounted.
-    if (!destination.create(p.destinationPath, OpenMode::CreateReadWrite)) {
-        host.message(formatText(kCannotOpenDestination, p.destinationPath.c_str()));
-        return RunResult::Failed;
-    }
-
-    host.progressRange(0, kProgressRange);
-    host.progress(0);
-
-    // A destination whose header cannot be made to match its blocks is not kept.
-    const auto discardDestination = [&] {
-        destination.abandon();
-        std::error_code ignored;
-        std::filesystem::remove(p.destinationPath, ignored);
-    };
-
-    KwxFileHeader header;
-    try {
-        readFileHeader(source, header);  // a short source is read as far as it goes
-        header.resetCounts();
-        writeFileHeader(destination, header);
-    } catch (const FileError& error) {
-        host.message(error.what());
-        discardDestination();
-        return RunResult::Failed;
-    }
-
-    const bool timeRange = p.mode == SubsetMode::TimeRange;
-    int64_t rangeStart = 0;
-    int64_t rangeEnd = 0;
-    int64_t shift = 0;
-    if (timeRange) {
-        rangeStart = secondsToTicks(header.TickRate, p.rangeStartSeconds);
-        rangeEnd = secondsToTicks(header.TickRate, p.rangeEndSeconds);
-        if (p.shiftTimestamps) shift = rangeStart;
-    }
-    const int64_t stopAfter = saturatingAdd(rangeEnd, kStopMarginTicks);
-
-    host.reached(RunPoint::CopyingBegins);
-
-    RunResult result = RunResult::Completed;
-    bool destinationWriteFailed = false;
-    LargestTimestamp largest;
-    ProgressReporter progress(host, kProgressRange);
-    const uint64_t destinationFirstBlock = kFileHeaderSize + channelSectionsSize(header);
-    try {
-        const uint64_t firstBlock = copyChannelHeaderSections(source, destination, header);
-        BlockReader reader(source, firstBlock, sourceLength);
-        KwxBlock block;
-        while (true) {
-            const BlockRead read = reader.next(block);
-            if (read == BlockRead::BadSize) {
-                host.message(reader.failureMessage());
-                result = RunResult::Failed;
-                break;
-            }
-            if (read != BlockRead::Block) break;  // the end, or a block cut short by it
-
-            const int64_t t = block.header.timestamp();
-            if (timeRange) {
-                if (t > stopAfter) break;
-                if (t < rangeStart || t > rangeEnd) continue;
-            } else if (static_cast<double>(reader.position()) / kBytesPerMb >
-                       static_cast<double>(p.sizeLimitMb)) {
-                break;
-            }
-
-            if (auto message = checkBlock(block.header, UnsortedUnit::RewriteToZero,
-                                          reader.position())) {
-                host.message(*message);
-                result = RunResult::Failed;
-                break;
-            }
-            const int64_t shifted = wrappingSubtract(t, shift);
-            largest.see(shifted);
-            block.header.setTimestamp40(shifted);
-            countBlock(header, block.header, block.sampleCount);
-            writeBlock(destination, block);
-
-            // The dialog has no Cancel; a command-line user can still stop with Ctrl-C,
-            // and the destination is finished like at a normal end.
-            if (progress.update(static_cast<double>(reader.position()),
-                                static_cast<double>(sourceLength)) &&
-                host.cancelRequested()) {
-                result = RunResult::Cancelled;
-                break;
-            }
-        }
-        // Every block reaches the disk here, where a failure is still a copying failure.
-        destination.flush();
-    } catch (const FileError& error) {
-        host.message(formatText(kFileErrorWhileCopying, p.sourcePath.c_str()));
-        destinationWriteFailed = error.path() == destination.path();
-        result = RunResult::Failed;
-    }
-
-    source.close();
-    try {
-        // After a failed write, part of what was counted never reached the disk.
-        if (destinationWriteFailed) {
-            if (destination.length() < destinationFirstBlock) {
-                discardDestination();  // not even the channel headers are all there
-            } else {
-                largest = recountWrittenBlocks(destination, header, destinationFirstBlock);
-            }
-        }
-        if (destination.isOpen()) finaliseOutput(destination, header, largest);
-    } catch (const FileError& error) {
-        discardDestination();
-        host.message(error.what());
-        result = RunResult::Failed;
-    }
-    host.progress(0);
-    host.reached(RunPoint::CopyingEnds);
-    return result;
+    return reportRun(host, [&] { return SaveSubsetRun(params_, host).run(); });
 }
 
 }  // namespace kwx

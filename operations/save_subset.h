@@ -35,8 +35,6 @@ public:
     RunResult run(RunEvents& host);
 
 private:
-    RunResult runSteps(RunEvents& host);
-
     SaveSubsetParams params_;
 };
 

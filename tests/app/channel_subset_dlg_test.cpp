@@ -23,7 +23,10 @@
 #include <functional>
 
 using kwx::ChannelSubset;
+using kwx::ChannelChoice;
 using kwx::ChannelSubsetParams;
+using kwx::StretchEnd;
+using kwx::StretchStart;
 using kwx::app::CChannelSubsetDlg;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::shownText;
@@ -335,14 +338,14 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
              p.toChannel = 3;
              p.startSeconds = 2.5;
              p.endSeconds = 9.0;
-             p.endMode = P::EndAtTime;
-             p.saveAnalogFlag = 0;
+             p.end = StretchEnd::AtTime;
+             p.saveAnalog = false;
          },
          {}},
         {"a list with two bad tokens",
          with({{8, "3, x,5 ,0\n17"}, {9, "1"}}),
          [](P& p) {
-             p.channelMode = P::IndividualChannels;
+             p.channels = ChannelChoice::List;
              p.channelListText = "3, x,5 ,0\n17";
          },
          {}},
@@ -351,8 +354,8 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
          [](P& p) {
              p.startEventChannel = 2;
              p.endEventChannel = 2;
-             p.startMode = P::StartAtEvent;
-             p.endMode = P::EndAtEvent;
+             p.start = StretchStart::AtEvent;
+             p.end = StretchEnd::AtEvent;
          },
          {}},
         {"end before start",
@@ -360,7 +363,7 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
          [](P& p) {
              p.startSeconds = 6.0;
              p.endSeconds = 2.0;
-             p.endMode = P::EndAtTime;
+             p.end = StretchEnd::AtTime;
          },
          {}},
         // The to channel is taken out of its bounds; the fields after it are not taken.

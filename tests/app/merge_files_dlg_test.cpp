@@ -392,7 +392,7 @@ void MergeFilesDlgTest::mergeThroughTheButtonsWritesWhatTheOperationWrites() {
     params.inputPaths = stdPaths(inputs);
     params.outputPath = path("expected.kwx").toStdString();
     params.gapSeconds = gapRun;
-    params.markerFlag = markersRun;
+    params.addFileMarkers = markersRun != 0;
     const auto direct = kwx::app::test::runDirectly<MergeFiles>(params);
     QCOMPARE(direct.result, kwx::RunResult::Completed);
 

@@ -185,12 +185,12 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
          {event(1, 500), continuous(0, 600)},
          0},
         {"analog off",
-         [](P& p) { p.saveAnalogFlag = 0; },
+         [](P& p) { p.saveAnalog = false; },
          {spike(1, 200), spike(16, 300), event(1, 500), spike(5, 700)},
          0},
         {"list",
          [](P& p) {
-             p.channelMode = P::IndividualChannels;
+             p.channels = ChannelChoice::List;
              p.channelListText = "17, x,0 ,5";
          },
          {spike(17, 400), event(1, 500), continuous(0, 600), spike(5, 700)},
@@ -207,7 +207,7 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
         {"time stretch",
          [](P& p) {
              p.startSeconds = 0.005;
-             p.endMode = P::EndAtTime;
+             p.end = StretchEnd::AtTime;
              p.endSeconds = 0.0125;
          },
          {spike(1, 0), spike(16, 100), event(1, 300)},
@@ -215,14 +215,14 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
         {"end before start",
          [](P& p) {
              p.startSeconds = 0.0125;
-             p.endMode = P::EndAtTime;
+             p.end = StretchEnd::AtTime;
              p.endSeconds = 0.005;
          },
          {},
          0},
         {"start event that never occurs",
          [](P& p) {
-             p.startMode = P::StartAtEvent;
+             p.start = StretchStart::AtEvent;
              p.startEventChannel = 2;
          },
          {},
@@ -230,7 +230,7 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
         {"end event that never comes after the start",
          [](P& p) {
              p.startSeconds = 0.0125;
-             p.endMode = P::EndAtEvent;
+             p.end = StretchEnd::AtEvent;
              p.endEventChannel = 1;
          },
          {event(1, 0), continuous(0, 100), spike(5, 200)},
@@ -256,8 +256,8 @@ TEST_F(ChannelSubsetTest, ChannelsAndTimesChooseTheBlocks) {
 }
 
 TEST_F(ChannelSubsetTest, EventsOnOneChannelStartAndEndTheStretch) {
-    params.startMode = P::StartAtEvent;
-    params.endMode = P::EndAtEvent;
+    params.start = StretchStart::AtEvent;
+    params.end = StretchEnd::AtEvent;
     const auto input =
         KwxBuilder()
             .spikeChannels(2)
@@ -339,7 +339,7 @@ TEST_F(ChannelSubsetTest, ChecksStopTheRunAndTheOutputKeepsAMatchingHeader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = {};
-        params.channelMode = P::IndividualChannels;
+        params.channels = ChannelChoice::List;
         params.channelListText = "1,200";
         params.startSeconds = 0.0025;
         auto builder = KwxBuilder().spikeChannels(2).eventChannels(1).spike(1, 0, 4000, {1});
@@ -417,12 +417,18 @@ TEST_F(ChannelSubsetTest, SystemFailuresWhileCopyingStillFinishTheOutput) {
         io_faults::Call call;
         uint64_t callNumber;
         io_faults::Fault fault;
+        std::string message;
     };
-    // Write 1 puts the headers on disk; write 2 is the first chunk of blocks.
+    const std::string cannotWrite = "Cannot write file '" + params.outputPath + "': ";
+    // Write 1 puts the headers on disk; write 2 is the first chunk of blocks. Read 1
+    // takes the headers, read 2 the first megabyte of blocks, read 3 the rest.
     const Case cases[] = {
-        {"write with part of a block landing", io_faults::Call::Write, 2, {1000, 0}},
-        {"write of a later chunk", io_faults::Call::Write, 3, {0, EIO}},
-        {"read of the second chunk", io_faults::Call::Read, 2, {0, EIO}},
+        {"write with part of a block landing", io_faults::Call::Write, 2, {1000, 0},
+         cannotWrite + std::strerror(ENOSPC)},
+        {"write of a later chunk", io_faults::Call::Write, 3, {0, EIO},
+         cannotWrite + std::strerror(EIO)},
+        {"read of a later chunk", io_faults::Call::Read, 3, {0, EIO},
+         "Error reading file " + params.inputPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,8 +436,7 @@ TEST_F(ChannelSubsetTest, SystemFailuresWhileCopyingStillFinishTheOutput) {
         io_faults::arm(c.call, c.callNumber, c.fault);
         EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
         io_faults::disarm();
-        EXPECT_EQ(host.messages,
-                  std::vector<std::string>{"Error reading file " + params.inputPath});
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
         expectControlsBack();
         // The blocks that reached the disk, no part of one, under a header that matches them.
         const auto out = output();
@@ -464,7 +469,7 @@ TEST_F(ChannelSubsetTest, FailuresThatLeaveNoUsableOutputRemoveIt) {
         {"reading the file header", io_faults::Call::Read, 1,
          "Cannot read file '" + params.inputPath + "': " + std::strerror(EIO), false},
         {"writing the channel headers", io_faults::Call::Write, 1,
-         "Error reading file " + params.inputPath, true},
+         "Cannot write file '" + params.outputPath + "': " + std::strerror(EIO), true},
         {"rewriting the file header", io_faults::Call::Write, writes,
          "Cannot write file '" + params.outputPath + "': " + std::strerror(EIO), true},
     };

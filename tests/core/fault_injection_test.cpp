@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -123,6 +124,22 @@ void expectOneMessageNaming(const RecordingHost& host, const std::vector<std::st
     EXPECT_TRUE(names) << host.messages[0];
 }
 
+// The message of a run whose only written file is its KWX output: a failed
+// write says the output could not be written, in the system's words; a failed
+// read names an input and not the output.
+void expectMessageOfKwxWriter(const RecordingHost& host, const InjectedFault& fault,
+                              const std::vector<std::string>& inputs, const std::string& output) {
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string& message = host.messages[0];
+    if (fault.call() == io_faults::Call::Write) {
+        const int error = fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO;
+        EXPECT_EQ(message, "Cannot write file '" + output + "': " + std::strerror(error));
+        return;
+    }
+    EXPECT_EQ(message.find(output), std::string::npos) << message;
+    expectOneMessageNaming(host, inputs);
+}
+
 class FaultInjection : public ::testing::Test {
 protected:
     void TearDown() override { io_faults::disarm(); }
@@ -159,7 +176,7 @@ TEST_F(FaultInjection, SaveSubset) {
         const RunResult result = fault.inject([&] { return SaveSubset(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {source, p.destinationPath});
+            expectMessageOfKwxWriter(host, fault, {source}, p.destinationPath);
         }
         // Kept and finished to match the blocks on disk, or not kept at all.
         if (fs::exists(p.destinationPath)) expectConsistentKwx(p.destinationPath);
@@ -175,7 +192,7 @@ TEST_F(FaultInjection, Merge) {
     KwxBuilder(largeRecording()).event(1, 999999).writeTo(b);
     const auto originalA = test::readFileBytes(a);
     const auto originalB = test::readFileBytes(b);
-    MergeFilesParams p{{a, b}, dir.path("merged.kwx"), 1, 1};
+    MergeFilesParams p{{a, b}, dir.path("merged.kwx"), 1, true};
 
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
@@ -190,7 +207,7 @@ TEST_F(FaultInjection, Merge) {
         const RunResult result = fault.inject([&] { return MergeFiles(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {a, b, p.outputPath});
+            expectMessageOfKwxWriter(host, fault, {a, b}, p.outputPath);
         }
         if (result == RunResult::Completed) {
             const KwxWalk merged = walkKwx(test::readFileBytes(p.outputPath));
@@ -271,7 +288,7 @@ TEST_F(FaultInjection, ChannelSubset) {
         const RunResult result = fault.inject([&] { return ChannelSubset(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {input, p.outputPath});
+            expectMessageOfKwxWriter(host, fault, {input}, p.outputPath);
         }
         if (fs::exists(p.outputPath)) expectConsistentKwx(p.outputPath);
         EXPECT_TRUE(host.endsIdle());

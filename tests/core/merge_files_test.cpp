@@ -67,7 +67,7 @@ protected:
         params.inputPaths = std::move(inputs);
         params.outputPath = output;
         params.gapSeconds = gap;
-        params.markerFlag = markers ? 1 : 0;
+        params.addFileMarkers = markers;
         return MergeFiles(params).run(host);
     }
 
@@ -455,11 +455,16 @@ TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
         io_faults::Fault fault;
         std::string message;
     };
-    // Each small input is read in one system call; the output is written once, at the end.
+    // The reads of the first input alone come before the second's.
+    io_faults::arm(io_faults::Call::Read, 0, {});  // counting only
+    ASSERT_EQ(merge({a}), RunResult::Completed);
+    const uint64_t readsOfFirst = io_faults::callsSeen(io_faults::Call::Read);
+    io_faults::disarm();
+    // The output is written once, at the end.
     const Case cases[] = {
         {"read of the second input",
          io_faults::Call::Read,
-         2,
+         readsOfFirst + 1,
          {0, EIO},
          "Cannot read file '" + b + "': " + std::strerror(EIO)},
         {"write of the output",

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 namespace kwx {
@@ -323,7 +326,9 @@ TEST_F(SaveSubsetTest, WriteFailureWhileCopyingFinishesTheHeader) {
     result = SaveSubset(p).run(host);
     io_faults::disarm();
     EXPECT_EQ(result, RunResult::Failed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + p.sourcePath});
+    // The message names the file that failed, in the system's words.
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot write file '" + p.destinationPath +
+                                                      "': " + std::strerror(ENOSPC)});
     EXPECT_EQ(host.points.back(), RunPoint::CopyingEnds);
     EXPECT_EQ(test::readFileBytes(dir.path("in.kwx")), source.bytes());
     // The blocks that reached the disk, and a header that counts exactly those.

@@ -1,0 +1,122 @@
+#pragma once
+// A KWX file being written: the file header (its count tables cleared), the
+// channel-header sections, then data blocks, each counted into the tables as
+// it is written. finish() sets LastTimestamp to the largest block timestamp
+// + 1, rewrites the header at offset 0 and closes.
+//
+// What a run that ends without finish() leaves on disk is chosen once, where
+// the output is made, and applied on every way out: by the destructor, or
+// earlier by abandon().
+//
+//   KeepWholeBlocks  The whole blocks that reached the disk stay, under a
+//                    header that counts exactly those. After a failed write of
+//                    this output they are recounted from the disk and a block
+//                    cut by the failure is cut off; after any other failure
+//                    (an input's, a check's) the blocks counted are the blocks
+//                    on disk. An output without its whole header sections, or
+//                    one whose repair fails too, is removed.
+//   Remove           The output is deleted: nothing of a failed run stays.
+//
+//   KwxOutput out(KwxOutput::OnFailure::KeepWholeBlocks);
+//   if (!out.create(path)) ...                    // exclusive, truncating
+//   out.writeHeader(sourceHeader);
+//   out.copyChannelSections(source);              // or the sections piece by piece
+//   out.beginBlocks();
+//   out.writeBlock(block, ticks, samples);        // as often as there are blocks
+//   out.finish();
+//
+// Every call that writes throws FileError when the system fails; the output
+// then remembers that its own write failed (see failed()).
+
+#include "block_scanner.h"
+#include "file_writer.h"
+#include "kwx_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kwx {
+
+class FileReader;
+
+class KwxOutput {
+public:
+    enum class OnFailure { KeepWholeBlocks, Remove };
+
+    explicit KwxOutput(OnFailure onFailure) : onFailure_(onFailure) {}
+    ~KwxOutput() { abandon(); }
+    KwxOutput(const KwxOutput&) = delete;
+    KwxOutput& operator=(const KwxOutput&) = delete;
+
+    // Creates (or truncates) the file once it is held exclusively; false when it
+    // cannot be. A KeepWholeBlocks output is opened read-write, for the recount.
+    bool create(const std::string& path);
+    const std::string& path() const { return file_.path(); }
+    // True once a read or write of this file itself has failed.
+    bool failed() const { return failed_; }
+
+    // Writes `header` with its count tables cleared, as a placeholder.
+    void writeHeader(const KwxFileHeader& header);
+    // The header as it will be rewritten; fields other than the count tables
+    // and LastTimestamp may be changed before finish().
+    KwxFileHeader& header() { return header_; }
+
+    // Copies the channel-header sections the header announces from `source`,
+    // standing after its file header; what it holds when it ends early.
+    // Returns the source offset of its first data block.
+    uint64_t copyChannelSections(FileReader& source);
+    // The sections piece by piece, for an output whose sections differ from
+    // its source's. copySectionBytes is false when the source ends first.
+    bool copySectionBytes(FileReader& source, uint64_t n);
+    void writeSectionBytes(const void* data, size_t n);
+    // The header sections are complete and on disk: from here on the output is
+    // worth keeping under KeepWholeBlocks.
+    void beginBlocks();
+
+    // Stamps the block with the low 40 bits of `ticks`, counts it and writes it
+    // with its samples (2 bytes each, as stored). The full value of `ticks`
+    // takes part in the largest timestamp.
+    void writeBlock(KwxBlockHeader block, int64_t ticks, std::span<const uint8_t> sampleBytes);
+    // Likewise for a marker laid among the blocks, which does not move the
+    // largest timestamp: LastTimestamp follows the data, not the markers.
+    void writeMarkerBlock(KwxBlockHeader block, int64_t ticks,
+                          std::span<const uint8_t> sampleBytes);
+    // A block as the scanner found it (its header possibly changed since).
+    void writeBlock(const ScannedBlock& block, int64_t ticks) {
+        writeBlock(block.header, ticks,
+                   {block.samples(), 2 * static_cast<size_t>(block.sampleCount)});
+    }
+    int64_t largestTimestamp() const { return largest_.value(); }
+
+    // Puts the last blocks on disk, rewrites the header for the blocks written
+    // and closes. When the blocks fail to reach the disk the policy applies as
+    // after any failed write; when the header fails, the output is removed (its
+    // header would not match). Either way the FileError is passed on. After an
+    // earlier failed write it is the same as abandon().
+    void finish();
+    // Applies the failure policy now; never throws. Nothing happens once the
+    // output is finished, abandoned or released.
+    void abandon() noexcept;
+    // Closes the file and leaves it as it stands, whatever the policy: for a
+    // run that stops before it writes anything but promises its empty output.
+    void release() noexcept;
+
+private:
+    template <class Write>
+    void guarded(Write&& write);
+    void put(const KwxBlockHeader& block, std::span<const uint8_t> sampleBytes);
+    bool keepWholeBlocks() noexcept;
+    void remove() noexcept;
+
+    OnFailure onFailure_;
+    FileWriter file_;
+    KwxFileHeader header_;
+    LargestTimestamp largest_;
+    uint64_t firstBlock_ = 0;
+    bool blocksBegun_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace kwx

@@ -1,0 +1,33 @@
+#include "operations/copy_outcome.h"
+
+#include "formats/file_error.h"
+#include "formats/kwx_output.h"
+#include "formats/text_format.h"
+
+namespace kwx {
+
+std::string copyingFailureMessage(const FileError& error, const KwxOutput& output,
+                                  const std::string& inputPath) {
+    if (output.failed()) return error.what();
+    return formatText("Error reading file %s", inputPath.c_str());
+}
+
+RunResult endOutput(KwxOutput& output, CopyOutcome outcome, RunEvents& host) {
+    if (outcome == CopyOutcome::FileError) {
+        output.abandon();
+        return RunResult::Failed;
+    }
+    try {
+        output.finish();
+    } catch (const FileError& error) {
+        host.message(error.what());
+        return RunResult::Failed;
+    }
+    switch (outcome) {
+        case CopyOutcome::Completed: return RunResult::Completed;
+        case CopyOutcome::Cancelled: return RunResult::Cancelled;
+        default: return RunResult::Failed;
+    }
+}
+
+}  // namespace kwx

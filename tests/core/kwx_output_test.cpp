@@ -1,0 +1,201 @@
+// The KWX output: blocks counted into the header as they are written, and on
+// every way out of a run that does not finish it, the file its policy promises.
+
+#include "formats/file_error.h"
+#include "formats/file_reader.h"
+#include "formats/io_fault_injection.h"
+#include "formats/kwx_output.h"
+#include "tests/support/kwx_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace kwx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::KwxBuilder;
+using Policy = KwxOutput::OnFailure;
+
+class KwxOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KwxBuilder().tickRate(1000).spikeChannels(2).eventChannels(1).slowChannels(1).writeTo(
+            sourcePath);
+        ASSERT_TRUE(source.open(sourcePath));
+        readFileHeader(source, sourceHeader);
+    }
+    void TearDown() override { io_faults::disarm(); }
+
+    // The header and its sections, taken from the source.
+    void startOutput(KwxOutput& out) {
+        ASSERT_TRUE(out.create(outputPath));
+        out.writeHeader(sourceHeader);
+        out.copyChannelSections(source);
+    }
+
+    // Spike blocks of 512 samples: a few hundred fill several write buffers.
+    static void writeSpikes(KwxOutput& out, int count) {
+        static const std::vector<uint8_t> samples(2 * kMaxBlockSamples, 7);
+        for (int i = 0; i < count; ++i) {
+            out.writeBlock(test::blockHeader(kSpikeBlock, 1, 0, 0, 1, kMaxBlockSamples), 10 + i,
+                           samples);
+        }
+    }
+
+    test::DecodedKwx output() const { return test::decodeKwx(test::readFileBytes(outputPath)); }
+
+    test::TempDir dir;
+    std::string sourcePath = dir.path("in.kwx");
+    std::string outputPath = dir.path("out.kwx");
+    FileReader source;
+    KwxFileHeader sourceHeader;
+};
+
+TEST_F(KwxOutputTest, CountsTheBlocksAndRewritesTheHeaderForThem) {
+    KwxOutput out(Policy::KeepWholeBlocks);
+    startOutput(out);
+    out.beginBlocks();
+    const std::vector<uint8_t> samples{1, 0, 2, 0, 3, 0};
+    const int64_t beyond40Bits = (int64_t{1} << 40) + 5;
+    out.writeBlock(test::blockHeader(kSpikeBlock, 2, 1, 0, 1, 3), 100, samples);
+    out.writeBlock(test::blockHeader(kEventBlock, 1, 0, 0, 0, 0), beyond40Bits, {});
+    // A marker past every block leaves LastTimestamp to the blocks.
+    out.writeMarkerBlock(test::blockHeader(kEventBlock, 200, 0, 0, 0, 0), beyond40Bits + 10, {});
+    EXPECT_EQ(out.largestTimestamp(), beyond40Bits);
+    out.finish();
+
+    const auto kwx = output();
+    ASSERT_EQ(kwx.blocks.size(), 3u);
+    EXPECT_EQ(kwx.blocks[0].samples, (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(kwx.blocks[1].header.timestamp(), 5);  // stored in 40 bits
+    EXPECT_EQ(kwx.blocks[2].header.timestamp(), 15);
+    EXPECT_EQ(kwx.header.LastTimestamp, static_cast<double>(beyond40Bits + 1));
+    EXPECT_TRUE(test::countsMatchBlocks(kwx));
+    EXPECT_EQ(kwx.header.TimestampCounts[2][1], 1);
+    EXPECT_EQ(kwx.header.EventCounts[200], 1);
+    EXPECT_EQ(kwx.header.SlowChannelCount, 1);
+    EXPECT_EQ(kwx.header.TickRate, 1000);
+}
+
+// What stays on disk when the output goes without finish(): the destructor
+// applies the policy, whichever way the run left.
+TEST_F(KwxOutputTest, WhatARunThatDoesNotFinishLeaves) {
+    enum class Expect { WholeBlocks, AllBlocks, Removed, Empty };
+    struct Case {
+        const char* name;
+        Policy policy;
+        std::function<void(KwxOutput&)> run;  // may throw FileError
+        Expect expect;
+        bool writeFails = false;
+    };
+    const auto headersThenBlocks = [this](KwxOutput& out) {
+        startOutput(out);
+        out.beginBlocks();
+        writeSpikes(out, 400);
+    };
+    // Write 1 puts the headers on disk, write 2 is the first buffer of blocks.
+    const auto failingWrite = [&](uint64_t call) {
+        return [=, this](KwxOutput& out) {
+            io_faults::arm(io_faults::Call::Write, call, {4096, 0});  // three blocks and a part
+            headersThenBlocks(out);
+        };
+    };
+    const Case cases[] = {
+        {"an input failed after some blocks", Policy::KeepWholeBlocks, headersThenBlocks,
+         Expect::AllBlocks},
+        {"a write failed with part of a block on disk", Policy::KeepWholeBlocks, failingWrite(2),
+         Expect::WholeBlocks, true},
+        {"the headers failed to reach the disk", Policy::KeepWholeBlocks, failingWrite(1),
+         Expect::Removed, true},
+        {"the header sections are not complete", Policy::KeepWholeBlocks,
+         [this](KwxOutput& out) { startOutput(out); }, Expect::Removed},
+        {"a failed run that keeps nothing", Policy::Remove, headersThenBlocks, Expect::Removed},
+        {"a run released before writing anything", Policy::Remove,
+         [this](KwxOutput& out) {
+             ASSERT_TRUE(out.create(outputPath));
+             out.release();
+         },
+         Expect::Empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.seek(kFileHeaderSize);
+        std::optional<bool> outputFailed;
+        try {
+            KwxOutput out(c.policy);
+            try {
+                c.run(out);
+            } catch (const FileError&) {
+                outputFailed = out.failed();
+                throw;
+            }
+        } catch (const FileError&) {
+        }
+        io_faults::disarm();
+        // Only the output's own failures count as its failed writes.
+        EXPECT_EQ(outputFailed.value_or(false), c.writeFails);
+
+        switch (c.expect) {
+            case Expect::Removed: EXPECT_FALSE(fs::exists(outputPath)); break;
+            case Expect::Empty: EXPECT_TRUE(test::readFileBytes(outputPath).empty()); break;
+            case Expect::AllBlocks:
+            case Expect::WholeBlocks: {
+                const auto kwx = output();  // throws on a block cut short
+                if (c.expect == Expect::AllBlocks) {
+                    EXPECT_EQ(kwx.blocks.size(), 400u);
+                } else {
+                    EXPECT_GT(kwx.blocks.size(), 0u);
+                    EXPECT_LT(kwx.blocks.size(), 400u);
+                }
+                EXPECT_TRUE(test::countsMatchBlocks(kwx));
+                EXPECT_EQ(kwx.header.LastTimestamp,
+                          static_cast<double>(test::largestBlockTimestamp(kwx) + 1));
+                break;
+            }
+        }
+        fs::remove(outputPath);
+    }
+}
+
+// finish() passes a failure on; the blocks are kept by the policy, a header
+// that could not be rewritten takes the file with it.
+TEST_F(KwxOutputTest, AFailedFinishLeavesWhatThePolicySays) {
+    struct Case {
+        const char* name;
+        Policy policy;
+        uint64_t failingWrite;
+        bool kept;
+    };
+    // finish() writes the blocks still buffered, then the header.
+    const Case cases[] = {
+        {"the last blocks, kept", Policy::KeepWholeBlocks, 1, true},
+        {"the last blocks, removed", Policy::Remove, 1, false},
+        {"the rewritten header", Policy::KeepWholeBlocks, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source.seek(kFileHeaderSize);
+        KwxOutput out(c.policy);
+        startOutput(out);
+        out.beginBlocks();
+        writeSpikes(out, 3);
+        io_faults::arm(io_faults::Call::Write, c.failingWrite, {0, EIO});
+        EXPECT_THROW(out.finish(), FileError);
+        io_faults::disarm();
+        EXPECT_EQ(fs::exists(outputPath), c.kept);
+        if (c.kept) {
+            const auto kwx = output();
+            EXPECT_TRUE(kwx.blocks.empty());
+            EXPECT_EQ(kwx.header.LastTimestamp, 1.0);
+        }
+        fs::remove(outputPath);
+    }
+}
+
+}  // namespace
+}  // namespace kwx
