@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t firstSize = size == 0 ? 0 : cut % (size + 1);
         fuzz::writeBytes(a, data, firstSize);
         fuzz::writeBytes(b, data + firstSize, size - firstSize);
-        MergeFilesParams m{{a, b}, merged, (flags >> 4) & 3, 1};
+        MergeFilesParams m{{a, b}, merged, (flags >> 4) & 3, true};
         if (firstAgain) m.inputPaths.push_back(a);
         RunEvents quiet;
         if (MergeFiles(m).run(quiet) != RunResult::Completed) return 0;

@@ -3,7 +3,7 @@
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
+#include "formats/kwx_output.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
@@ -13,7 +13,7 @@
 #include "operations/progress_reporter.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace kwx {
@@ -37,57 +37,6 @@ int64_t sessionTicks(int64_t merged, int64_t sessionStart) {
     return static_cast<int64_t>(static_cast<uint64_t>(wrappingSubtract(merged, sessionStart)) &
                                 kTimestampMask);
 }
-
-// One session's output: created with the merged file's header and channel
-// headers, counted as blocks go in, finished or removed. The one place that
-// knows how a KWX output is written.
-class SessionOutput {
-public:
-    bool create(const std::string& path, const KwxFileHeader& header,
-                const std::vector<uint8_t>& channelHeaders) {
-        if (!writer_.create(path)) return false;
-        path_ = path;
-        header_ = header;
-        header_.resetCounts();
-        largest_ = LargestTimestamp{};
-        writeFileHeader(writer_, header_);
-        writer_.write(channelHeaders.data(), channelHeaders.size());
-        return true;
-    }
-
-    // A block that does not move LastTimestamp: a marker of the merge the
-    // session's file was, as that merge wrote them.
-    void write(const ScannedBlock& block, int64_t ticks, bool movesLast = true) {
-        KwxBlockHeader header = block.header;
-        header.setTimestamp40(ticks);
-        uint8_t bytes[kBlockHeaderSize];
-        header.encode(bytes);
-        writer_.write(bytes, sizeof bytes);
-        writer_.write(block.samples(), block.byteCount - kBlockHeaderSize);
-        countBlock(header_, header, block.sampleCount);
-        if (movesLast) largest_.see(ticks);
-    }
-
-    void finish() {
-        finaliseOutput(writer_, header_, largest_);
-        path_.clear();
-    }
-
-    // Removes an output that is not finished; nothing when there is none.
-    void discard() {
-        if (path_.empty()) return;
-        writer_.abandon();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-        path_.clear();
-    }
-
-private:
-    FileWriter writer_;
-    std::string path_;  // of the output being written
-    KwxFileHeader header_;
-    LargestTimestamp largest_;
-};
 
 enum class Outcome { Continue, Failed, Cancelled };
 
@@ -121,7 +70,8 @@ private:
     FileReader source_;
     MergeSurvey survey_;
     std::vector<uint8_t> channelHeaders_;  // of every output: the markers' two left out
-    SessionOutput output_;
+    // The session being written; a failed or cancelled run removes it.
+    std::optional<KwxOutput> output_;
 };
 
 RunResult UnmergeRun::run() {
@@ -139,7 +89,7 @@ RunResult UnmergeRun::run() {
         host_.message(error.what());  // names the file the system failed
         outcome = Outcome::Failed;
     }
-    if (outcome != Outcome::Continue) output_.discard();
+    output_.reset();
     host_.progress(0);
     if (copyingBegan) host_.reached(RunPoint::CopyingEnds);
     switch (outcome) {
@@ -219,14 +169,19 @@ Outcome UnmergeRun::writeSessions() {
 Outcome UnmergeRun::writeSession(BlockScanner& scanner, size_t index) {
     const std::string name = outputName(index);
     host_.status(formatText(kWriting, name.c_str()));
-    KwxFileHeader header = survey_.header;
-    header.EventChannelCount -= 2;
-    if (!output_.create(name, header, channelHeaders_)) {
+    output_.emplace(KwxOutput::OnFailure::Remove);
+    if (!output_->create(name)) {
         host_.message(formatText(kCannotOpenOutput, name.c_str()));
         return Outcome::Failed;
     }
+    KwxFileHeader header = survey_.header;
+    header.EventChannelCount -= 2;
+    output_->writeHeader(header);
+    output_->writeSectionBytes(channelHeaders_.data(), channelHeaders_.size());
+    output_->beginBlocks();
     const Outcome outcome = copySessionBlocks(scanner, survey_.sessions[index]);
-    if (outcome == Outcome::Continue) output_.finish();
+    if (outcome == Outcome::Continue) output_->finish();
+    output_.reset();
     return outcome;
 }
 
@@ -246,8 +201,14 @@ Outcome UnmergeRun::copySessionBlocks(BlockScanner& scanner, const MergeSession&
         }
         if (offset == session.stopMarkerOffset) return Outcome::Continue;
         if (started) {
-            const bool innerMarker = nesting.innerMarker(block.header);
-            output_.write(block, sessionTicks(block.header.timestamp(), session.start), !innerMarker);
+            const int64_t ticks = sessionTicks(block.header.timestamp(), session.start);
+            // The markers of a merge this session was do not move its LastTimestamp.
+            if (nesting.innerMarker(block.header)) {
+                output_->writeMarkerBlock(block.header, ticks,
+                                          {block.samples(), block.byteCount - kBlockHeaderSize});
+            } else {
+                output_->writeBlock(block, ticks);
+            }
         }
         started = true;
         if (stopRequested(source_.length() + scanner.position())) return Outcome::Cancelled;

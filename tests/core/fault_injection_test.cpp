@@ -233,7 +233,7 @@ TEST_F(FaultInjection, Unmerge) {
     const std::string merged = dir.path("merged.kwx");
     {
         RecordingHost host;
-        ASSERT_EQ(MergeFiles({{a, b}, merged, 1, 1}).run(host), RunResult::Completed);
+        ASSERT_EQ(MergeFiles({{a, b}, merged, 1, true}).run(host), RunResult::Completed);
     }
     fs::remove(a);
     fs::remove(b);

@@ -170,7 +170,7 @@ TEST(InputProtection, UnmergeRefusesAnOutputThatReachesItsInput) {
         writeRecording(sources.path("a.kwx"));
         RecordingHost host;
         const std::vector<std::string> three(3, sources.path("a.kwx"));
-        ASSERT_EQ(MergeFiles({three, input, 1, 1}).run(host), RunResult::Completed);
+        ASSERT_EQ(MergeFiles({three, input, 1, true}).run(host), RunResult::Completed);
     }
     const auto original = test::readFileBytes(input);
     fs::create_symlink(input, dir.path("linkrec_003.kwx"));

@@ -92,7 +92,7 @@ protected:
         return path;
     }
     std::string merge(const std::vector<std::string>& inputs, const std::string& name,
-                      int32_t gap, int32_t markers = 1) {
+                      int32_t gap, bool markers = true) {
         RecordingHost host;
         const std::string path = dir.path(name);
         EXPECT_EQ(MergeFiles({inputs, path, gap, markers}).run(host), RunResult::Completed);
@@ -311,7 +311,7 @@ TEST_F(Unmerge, RefusesWhatIsNotAMergeWithMarkersAndWritesNothing) {
 TEST_F(Unmerge, RefusesFilesWithoutTheMarkerChannels) {
     const std::string a = write("a.kwx", asWritten(session(5)));
     const std::string cut = write("cut.kwx", std::vector<uint8_t>(100, 0));
-    const std::string plain = merge({a, a}, "plain.kwx", 1, 0);
+    const std::string plain = merge({a, a}, "plain.kwx", 1, false);
     for (const std::string& input : {a, plain}) {
         RecordingHost host;
         EXPECT_EQ(unmerge(input, "out", host), RunResult::Failed);
@@ -376,7 +376,7 @@ TEST(MergeSessions, SurveyNamesEachFileWhereItStartsAndStops) {
     test::writeFileBytes(b, asWritten(session(0)));
     RecordingHost host;
     const std::string merged = dir.path("m.kwx");
-    ASSERT_EQ(MergeFiles({{a, b, a}, merged, 2, 1}).run(host), RunResult::Completed);
+    ASSERT_EQ(MergeFiles({{a, b, a}, merged, 2, true}).run(host), RunResult::Completed);
 
     MergeSurvey survey;
     ASSERT_EQ(surveyMergeSessions(merged, survey).end, SurveyEnd::Found);
