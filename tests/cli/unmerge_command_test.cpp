@@ -69,7 +69,9 @@ TEST_F(UnmergeCommandTest, RefusalsExit1WithTheirMessageAndUsageErrorsExit2) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const auto run = cli(c.arguments);
         EXPECT_EQ(run.exitStatus, c.exitStatus);
-        if (!c.message.empty()) EXPECT_EQ(run.err, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(run.err, c.message);
+        }
     }
     // An output that would be the input: refused before the first output is made.
     fs::rename(merged, dir.path("day/rec_002.kwx"));

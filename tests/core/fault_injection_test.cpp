@@ -239,12 +239,15 @@ TEST_F(FaultInjection, Unmerge) {
     fs::remove(b);
     const auto original = test::readFileBytes(merged);
     const UnmergeFilesParams p{merged, dir.path("out")};
-    std::vector<std::vector<uint8_t>> clean;
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
         ASSERT_EQ(UnmergeFiles(p).run(host), RunResult::Completed);
     });
-    for (int k = 1; k <= 2; ++k) clean.push_back(test::readFileBytes(UnmergeFiles::outputName(p.baseOutputName, k)));
+    // What every output left behind must be: whole, as a clean run writes it.
+    std::vector<std::vector<uint8_t>> clean;
+    for (int k = 1; k <= 2; ++k) {
+        clean.push_back(test::readFileBytes(UnmergeFiles::outputName(p.baseOutputName, k)));
+    }
     // Several system calls of each kind, so that failures land in the middle too.
     ASSERT_GE(faults.size(), 16u);
     for (const InjectedFault& fault : faults) {
@@ -258,7 +261,9 @@ TEST_F(FaultInjection, Unmerge) {
         }
         for (int k = 1; k <= 2; ++k) {
             const std::string name = UnmergeFiles::outputName(p.baseOutputName, k);
-            if (fs::exists(name)) EXPECT_EQ(test::readFileBytes(name), clean[k - 1]) << name;
+            if (fs::exists(name)) {
+                EXPECT_EQ(test::readFileBytes(name), clean[k - 1]) << name;
+            }
         }
         EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(test::readFileBytes(merged), original);

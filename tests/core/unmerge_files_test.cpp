@@ -191,8 +191,10 @@ TEST_F(Unmerge, KeepsTheMarkersOfAnInnerMergeWithItsSession) {
         const auto a = asWritten(session(9, 1));
         const auto b = asWritten(session(0));
         const auto d = asWritten(session(6, 3));
-        const std::string inner =
-            merge({write("a.kwx", a), write("b.kwx", b), write("d.kwx", d)}, "inner.kwx", c.innerGap);
+        // An empty file last: with a gap its FileStart lies past every other block.
+        const std::string emptyFile = write("b.kwx", b);
+        const std::string inner = merge({write("a.kwx", a), emptyFile, write("d.kwx", d), emptyFile},
+                                        "inner.kwx", c.innerGap);
         const auto innerBytes = readFileBytes(inner);
         const auto e = asWritten(session(5, 4));
         const std::string other = write("e.kwx", e);
@@ -219,6 +221,7 @@ TEST_F(Unmerge, KeepsTheMarkersOfAnInnerMergeWithItsSession) {
             EXPECT_EQ(readFileBytes(output("again", 1)), a);
             EXPECT_EQ(readFileBytes(output("again", 2)), b);
             EXPECT_EQ(readFileBytes(output("again", 3)), d);
+            EXPECT_EQ(readFileBytes(output("again", 4)), b);
         }
         EXPECT_TRUE(host.messages.empty());
         for (const auto& entry : fs::directory_iterator(dir.root())) fs::remove(entry.path());
@@ -361,7 +364,9 @@ TEST_F(Unmerge, CancelKeepsOnlyTheFinishedFiles) {
         };
         EXPECT_EQ(unmerge(merged, "out", host), RunResult::Cancelled);
         EXPECT_EQ(fs::exists(output("out", 1)), !whileFinding);
-        if (!whileFinding) EXPECT_EQ(readFileBytes(output("out", 1)), a);
+        if (!whileFinding) {
+            EXPECT_EQ(readFileBytes(output("out", 1)), a);
+        }
         EXPECT_FALSE(fs::exists(second));
         EXPECT_TRUE(host.messages.empty());
         EXPECT_TRUE(host.endsIdle());
