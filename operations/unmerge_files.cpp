@@ -138,16 +138,21 @@ bool UnmergeRun::outputsRefused() {
 // The spike and event channel headers up to the two markers, then the slow ones.
 bool UnmergeRun::readChannelHeaders() {
     const KwxFileHeader& h = survey_.header;
-    const uint64_t beforeMarkers = kChannelHeaderSize * static_cast<uint64_t>(std::max(0, h.SpikeChannelCount)) +
-                                   kEventChannelHeaderSize * static_cast<uint64_t>(h.EventChannelCount - 2);
-    const uint64_t slow = kSlowChannelHeaderSize * static_cast<uint64_t>(std::max(0, h.SlowChannelCount));
+    const uint64_t beforeMarkers =
+        kChannelHeaderSize * static_cast<uint64_t>(std::max(0, h.SpikeChannelCount)) +
+        kEventChannelHeaderSize * static_cast<uint64_t>(h.EventChannelCount - 2);
+    const uint64_t slow =
+        kSlowChannelHeaderSize * static_cast<uint64_t>(std::max(0, h.SlowChannelCount));
     channelHeaders_.resize(static_cast<size_t>(beforeMarkers + slow));
-    source_.seek(kFileHeaderSize);
-    if (source_.read(channelHeaders_.data(), static_cast<size_t>(beforeMarkers)) < beforeMarkers) {
-        return false;
-    }
-    source_.seek(kFileHeaderSize + beforeMarkers + 2 * kEventChannelHeaderSize);
-    return source_.read(channelHeaders_.data() + beforeMarkers, static_cast<size_t>(slow)) == slow;
+    // A recording may have no channel header at all besides the markers.
+    const auto readAt = [this](uint64_t offset, uint8_t* into, uint64_t n) {
+        if (n == 0) return true;
+        source_.seek(offset);
+        return source_.read(into, static_cast<size_t>(n)) == n;
+    };
+    return readAt(kFileHeaderSize, channelHeaders_.data(), beforeMarkers) &&
+           readAt(kFileHeaderSize + beforeMarkers + 2 * kEventChannelHeaderSize,
+                  channelHeaders_.data() + beforeMarkers, slow);
 }
 
 Outcome UnmergeRun::writeSessions() {

@@ -170,6 +170,17 @@ TEST_F(Unmerge, GivesBackTheFortyBitsMergeKept) {
     EXPECT_EQ(readFileBytes(output("out", 2)), readFileBytes(b));
 }
 
+// No channel header but the two markers: the outputs are the bare file header and blocks.
+TEST_F(Unmerge, GivesBackRecordingsWithoutChannelHeaders) {
+    const auto a = asWritten(KwxBuilder().spike(1, 0, 5, {1, 2}));
+    const auto b = asWritten(KwxBuilder());
+    const std::string merged = merge({write("a.kwx", a), write("b.kwx", b)}, "merged.kwx", 0);
+    RecordingHost host;
+    ASSERT_EQ(unmerge(merged, "out", host), RunResult::Completed);
+    EXPECT_EQ(readFileBytes(output("out", 1)), a);
+    EXPECT_EQ(readFileBytes(output("out", 2)), b);
+}
+
 struct NestedCase {
     const char* name;
     bool innerFirst;
