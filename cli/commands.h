@@ -16,6 +16,7 @@ void addInfoCommand(CLI::App& app, CommandAction& action);
 void addSynthCommand(CLI::App& app, CommandAction& action);
 void addChannelFilesCommand(CLI::App& app, CommandAction& action);
 void addMergeCommand(CLI::App& app, CommandAction& action);
+void addUnmergeCommand(CLI::App& app, CommandAction& action);
 void addChannelSubsetCommand(CLI::App& app, CommandAction& action);
 void addExtractDdtCommand(CLI::App& app, CommandAction& action);
 void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action);

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/ddt_info_output.h"
+#include "cli/merge_sessions_output.h"
 #include "operations/ddt_info.h"
 #include "operations/recording_info.h"
 
@@ -72,6 +73,7 @@ nlohmann::json toJson(const std::string& path, const RecordingInfo& info) {
         j["lastTimestamp"] = nullptr;
         j["durationSeconds"] = 0.0;
     }
+    addMergeSessions(path, j);
     j["problems"] = info.problems;
     if (!info.notes.empty()) j["notes"] = info.notes;
     return j;
@@ -120,6 +122,7 @@ void printText(const std::string& path, const RecordingInfo& info) {
         std::printf("Last timestamp:     %lld\n", static_cast<long long>(info.lastTimestamp));
         std::printf("Duration:           %.3f s\n", info.durationSeconds);
     }
+    printMergeSessions(path);
     if (info.problems.empty()) {
         std::printf("Problems:           none\n");
     } else {

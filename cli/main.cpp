@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     kwx::cli::addSynthCommand(app, action);
     kwx::cli::addChannelFilesCommand(app, action);
     kwx::cli::addMergeCommand(app, action);
+    kwx::cli::addUnmergeCommand(app, action);
     kwx::cli::addChannelSubsetCommand(app, action);
     kwx::cli::addExtractDdtCommand(app, action);
     kwx::cli::addDdtSplitChannelsCommand(app, action);

@@ -12,6 +12,7 @@
 #include "operations/save_subset.h"
 #include "operations/split_ddt_by_channel.h"
 #include "operations/split_ddt_by_time.h"
+#include "operations/unmerge_files.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/kwx_builder.h"
@@ -213,6 +214,54 @@ TEST_F(FaultInjection, Merge) {
         EXPECT_TRUE(host.endsIdle());
         EXPECT_EQ(test::readFileBytes(a), originalA);
         EXPECT_EQ(test::readFileBytes(b), originalB);
+    }
+}
+
+// Unmerge walks the merged file twice and writes one file per session: every
+// output left behind is whole and finished, and a failed run leaves no output
+// it had not finished.
+TEST_F(FaultInjection, Unmerge) {
+    const std::string a = dir.path("a.kwx");
+    const std::string b = dir.path("b.kwx");
+    largeRecording().writeTo(a);
+    KwxBuilder(largeRecording()).event(1, 999999).writeTo(b);
+    const std::string merged = dir.path("merged.kwx");
+    {
+        RecordingHost host;
+        ASSERT_EQ(MergeFiles({{a, b}, merged, 1, true}).run(host), RunResult::Completed);
+    }
+    fs::remove(a);
+    fs::remove(b);
+    const auto original = test::readFileBytes(merged);
+    const UnmergeFilesParams p{merged, dir.path("out")};
+    const auto faults = test::faultsOf([&] {
+        RecordingHost host;
+        ASSERT_EQ(UnmergeFiles(p).run(host), RunResult::Completed);
+    });
+    // What every output left behind must be: whole, as a clean run writes it.
+    std::vector<std::vector<uint8_t>> clean;
+    for (int k = 1; k <= 2; ++k) {
+        clean.push_back(test::readFileBytes(UnmergeFiles::outputName(p.baseOutputName, k)));
+    }
+    // Several system calls of each kind, so that failures land in the middle too.
+    ASSERT_GE(faults.size(), 16u);
+    for (const InjectedFault& fault : faults) {
+        SCOPED_TRACE(fault.describe());
+        removeOutputs({merged});
+        RecordingHost host;
+        const RunResult result = fault.inject([&] { return UnmergeFiles(p).run(host); });
+        if (fault.isError()) {
+            EXPECT_EQ(result, RunResult::Failed);
+            expectOneMessageNaming(host, {merged, p.baseOutputName});
+        }
+        for (int k = 1; k <= 2; ++k) {
+            const std::string name = UnmergeFiles::outputName(p.baseOutputName, k);
+            if (fs::exists(name)) {
+                EXPECT_EQ(test::readFileBytes(name), clean[k - 1]) << name;
+            }
+        }
+        EXPECT_TRUE(host.endsIdle());
+        EXPECT_EQ(test::readFileBytes(merged), original);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "operations/save_subset.h"
 #include "operations/split_ddt_by_channel.h"
 #include "operations/split_ddt_by_time.h"
+#include "operations/unmerge_files.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -155,6 +156,36 @@ TEST(InputProtection, EveryFunctionRefusesAnOutputThatReachesItsInput) {
             EXPECT_EQ(listing(dir.root()), before);  // nothing created
             EXPECT_TRUE(host.endsIdle());
         }
+    }
+}
+
+// Unmerge names its outputs like the DDT splits: a merged file of three
+// sessions named like the third output is refused under every spelling.
+TEST(InputProtection, UnmergeRefusesAnOutputThatReachesItsInput) {
+    TempDir dir;
+    fs::create_directory(dir.path("sub"));
+    const std::string input = dir.path("rec_003.kwx");
+    {
+        TempDir sources;
+        writeRecording(sources.path("a.kwx"));
+        RecordingHost host;
+        const std::vector<std::string> three(3, sources.path("a.kwx"));
+        ASSERT_EQ(MergeFiles({three, input, 1, true}).run(host), RunResult::Completed);
+    }
+    const auto original = test::readFileBytes(input);
+    fs::create_symlink(input, dir.path("linkrec_003.kwx"));
+    fs::create_hard_link(input, dir.path("hardrec_003.kwx"));
+    const auto before = listing(dir.root());
+    for (const std::string& output : {input, dir.root() + "/./rec_003.kwx", dir.path("sub/../rec_003.kwx"),
+                                      dir.path("linkrec_003.kwx"), dir.path("hardrec_003.kwx")}) {
+        SCOPED_TRACE(output);
+        RecordingHost host;
+        EXPECT_EQ(UnmergeFiles({input, cutSuffix(output, "_003.kwx")}).run(host), RunResult::Failed);
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{wouldOverwrite(output, "KWX file; choose another base output name")});
+        EXPECT_EQ(test::readFileBytes(input), original);
+        EXPECT_EQ(listing(dir.root()), before);
+        EXPECT_TRUE(host.endsIdle());
     }
 }
 

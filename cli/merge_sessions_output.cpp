@@ -1,0 +1,42 @@
+#include "cli/merge_sessions_output.h"
+
+#include "operations/merge_sessions.h"
+
+#include <cstdio>
+
+namespace kwx::cli {
+
+void printMergeSessions(const std::string& path) {
+    MergeSurvey survey;
+    const SurveyOutcome found = surveyMergeSessions(path, survey);
+    if (found.end == SurveyEnd::NotAMerge) return;
+    if (found.end != SurveyEnd::Found) {
+        std::printf("Sessions:           cannot be told apart: %s\n", found.message.c_str());
+        return;
+    }
+    std::printf("Sessions:           %zu\n", survey.sessions.size());
+    for (size_t k = 0; k < survey.sessions.size(); ++k) {
+        const MergeSession& s = survey.sessions[k];
+        std::printf("  session %-10zu start %lld, stop %lld, %llu blocks\n", k + 1,
+                    static_cast<long long>(s.start), static_cast<long long>(s.stop),
+                    static_cast<unsigned long long>(s.blockCount));
+    }
+}
+
+void addMergeSessions(const std::string& path, nlohmann::json& description) {
+    MergeSurvey survey;
+    const SurveyOutcome found = surveyMergeSessions(path, survey);
+    if (found.end == SurveyEnd::NotAMerge) return;
+    if (found.end != SurveyEnd::Found) {
+        description["sessions"] = nullptr;
+        description["sessionsProblem"] = found.message;
+        return;
+    }
+    description["sessions"] = nlohmann::json::array();
+    for (const MergeSession& s : survey.sessions) {
+        description["sessions"].push_back(
+            {{"start", s.start}, {"stop", s.stop}, {"blocks", s.blockCount}});
+    }
+}
+
+}  // namespace kwx::cli

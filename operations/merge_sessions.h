@@ -1,0 +1,105 @@
+#pragma once
+// The sessions of a merged recording: the blocks each merged file gave, told
+// apart by the FileStart and FileStop events the merge added around them.
+//
+// How the added markers are told from copied ones. The merge writes its two
+// marker channel headers after the first file's own event channel headers, so
+// a merged file with markers ends its event channel headers in "FileStart"
+// (channel 200) and "FileStop" (channel 201). Around the blocks of every file
+// it writes a FileStart event stamped with the file's offset on the merged
+// clock, and a FileStop event after them. A file that was itself a merge
+// brings its own markers, copied as ordinary events: they come in
+// FileStart...FileStop pairs inside the added pair, so the events on channels
+// 200 and 201 nest like brackets. The added markers are the outermost pairs;
+// everything inside one, nested pairs included, is that session's data. Only
+// file order counts, never timestamps: with gap 0 the last block of one file
+// and the first of the next share a timestamp.
+//
+// A file is not taken for a merge when a block lies outside every outermost
+// pair, a pair does not close, or the step from one FileStop to the next
+// FileStart changes: the merge makes it gap x TickRate - 1 for every file
+// (modulo 2^40, as the stored timestamps), so a changing step means an event
+// of the data was taken for a marker.
+
+#include "formats/kwx_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kwx {
+
+class FileReader;
+
+struct MergeSession {
+    uint64_t startMarkerOffset = 0;  // file offset of the added FileStart block
+    uint64_t stopMarkerOffset = 0;   // file offset of the added FileStop block
+    int64_t start = 0;               // FileStart timestamp: the file's offset on the merged clock
+    int64_t stop = 0;                // FileStop timestamp
+    uint64_t blockCount = 0;         // blocks between the two markers
+};
+
+// The FileStart and FileStop events inside one session, which nest like
+// brackets when the session's file was a merge itself.
+class SessionNesting {
+public:
+    // Takes the session's next block. True when it is a marker of the merge
+    // the session's file was (a pair at the outermost level inside the
+    // session): that merge did not let it move its largest timestamp.
+    bool innerMarker(const KwxBlockHeader& block);
+    // The next FileStop event closes the session.
+    bool atSessionLevel() const { return depth_ == 0; }
+
+private:
+    int64_t depth_ = 0;
+};
+
+// Pairs the added markers, one block at a time in file order.
+class MergeSessionFinder {
+public:
+    // Empty, or why the file cannot be a merge (naming the block's offset).
+    std::optional<std::string> take(const KwxBlockHeader& block, uint64_t offset);
+    // After the last block.
+    std::optional<std::string> finish() const;
+    const std::vector<MergeSession>& sessions() const { return sessions_; }
+
+private:
+    std::optional<std::string> open(const KwxBlockHeader& block, uint64_t offset);
+
+    std::vector<MergeSession> sessions_;
+    bool inSession_ = false;
+    SessionNesting nesting_;
+    std::optional<int64_t> stopToStartStep_;
+};
+
+struct MergeSurvey {
+    KwxFileHeader header;
+    std::vector<MergeSession> sessions;
+};
+
+enum class SurveyEnd {
+    Found,      // the sessions are in the survey
+    NotAMerge,  // no marker channel headers (or headers cut short): message says which
+    Refused,    // the markers do not pair up: message says where
+    BadBlock,   // a block failed a check: message is the check's own
+    Cancelled,  // `stopAfterBlock` asked to stop
+};
+
+struct SurveyOutcome {
+    SurveyEnd end = SurveyEnd::Found;
+    std::string message;  // for NotAMerge and Refused without the file's name
+};
+
+// Reads the headers of `source` (open, at any position) and walks all its
+// blocks, applying the block checks as the merge does (unit -1 refused).
+// `stopAfterBlock`, when given, is called with the position after each block
+// and stops the walk by returning true.
+SurveyOutcome surveyMergeSessions(FileReader& source, MergeSurvey& survey,
+                                  const std::function<bool(uint64_t)>& stopAfterBlock = {});
+
+// The same for a file by name; NotAMerge with a message when it cannot be opened.
+SurveyOutcome surveyMergeSessions(const std::string& path, MergeSurvey& survey);
+
+}  // namespace kwx
