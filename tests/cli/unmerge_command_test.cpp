@@ -2,6 +2,7 @@
 // sessions of a merged file in info.
 
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/run_process.h"
 
 #include <nlohmann/json.hpp>

@@ -6,6 +6,7 @@
 #include "formats/io_fault_injection.h"
 #include "formats/kwx_output.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 
 #include <gtest/gtest.h>
 

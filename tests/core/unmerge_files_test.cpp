@@ -7,6 +7,7 @@
 #include "operations/merge_sessions.h"
 #include "operations/unmerge_files.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
