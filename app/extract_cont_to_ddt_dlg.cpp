@@ -108,8 +108,8 @@ ExtractContToDdtParams CExtractContToDDTDlg::parameters() const {
     ExtractContToDdtParams params;
     params.inputPath = nativePath(inputPath_);
     params.ddtOutputPath = nativePath(ddtOutputPath_);
-    params.writeStripped = writeStripped_ != 0;
-    params.strippedOutputPath = nativePath(strippedOutputPath_);
+    // The stripped path is ignored while the check box is clear.
+    if (writeStripped_ != 0) params.strippedOutputPath = nativePath(strippedOutputPath_);
     return params;
 }
 

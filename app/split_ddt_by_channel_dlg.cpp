@@ -60,9 +60,10 @@ void CSplitDDTByChannelDlg::onCreate() {
     if (inputPath_.isEmpty()) return;
     // The user sees the base the run uses before it starts.
     SplitDdtByChannelParams params;
-    params.inputPath = nativePath(inputPath_);
-    params.baseOutputName = baseNameForRun(params.inputPath, nativePath(baseOutputName_));
-    baseOutputName_ = fromNativePath(params.baseOutputName);
+    const std::string input = nativePath(inputPath_);
+    params.inputPath = input;
+    params.baseOutputName = baseNameForRun(input, typedBaseName(nativePath(baseOutputName_)));
+    baseOutputName_ = fromNativePath(*params.baseOutputName);
     showFields();
     // A Cancel click left from an earlier run must not stop this one. The run
     // shows the wait cursor and switches the run, Browse, Close and Cancel buttons.

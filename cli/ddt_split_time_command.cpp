@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace kwx::cli {
 namespace {
@@ -57,16 +58,20 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
+    auto typedBase = std::make_shared<std::string>();
     auto* base = command->add_option(
-        "--base", params->baseOutputName,
+        "--base", *typedBase,
         "Base output name (default: the input's folder and name without its extension; "
         "an empty name means the input path followed by 0)");
 
-    command->callback([&action, params, seconds, base] {
-        if (base->count() == 0) params->baseOutputName = namesFromInput(params->inputPath).baseOutputName;
+    command->callback([&action, params, seconds, typedBase, base] {
+        params->baseOutputName = typedBaseName(
+            base->count() == 0 ? namesFromInput(params->inputPath.string()).baseOutputName
+                               : *typedBase);
         action = [params, seconds] {
             CliHost host;
-            const std::optional<float> runSeconds = secondsForRun(params->inputPath, *seconds, host);
+            const std::optional<float> runSeconds =
+                secondsForRun(params->inputPath.string(), *seconds, host);
             if (!runSeconds) return 1;
             params->secondsPerFile = *runSeconds;
             return exitStatus(SplitDdtByTime(*params).run(host));

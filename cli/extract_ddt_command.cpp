@@ -6,6 +6,7 @@
 #include "operations/extract_cont_to_ddt.h"
 
 #include <memory>
+#include <string>
 
 namespace kwx::cli {
 
@@ -13,14 +14,15 @@ void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
         "extract-ddt", "Extract the enabled continuous channels of a KWX file into a DDT file");
     auto params = std::make_shared<ExtractContToDdtParams>();
+    auto strippedPath = std::make_shared<std::string>();
     command->add_option("SRC", params->inputPath, "Source KWX file")->required();
     command->add_option("-o,--output", params->ddtOutputPath, "DDT file to write")->required();
     auto* stripped = command->add_option(
-        "--stripped", params->strippedOutputPath,
+        "--stripped", *strippedPath,
         "Also write a copy of the KWX file without its continuous data");
 
-    command->callback([&action, params, stripped] {
-        params->writeStripped = stripped->count() > 0;
+    command->callback([&action, params, strippedPath, stripped] {
+        if (stripped->count() > 0) params->strippedOutputPath = *strippedPath;
         action = [params] {
             CliHost host;
             return exitStatus(ExtractContToDdt(*params).run(host));

@@ -19,13 +19,15 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
         ->required()
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
+    auto typedBase = std::make_shared<std::string>();
     auto* base = command->add_option(
-        "--base", params->baseOutputName,
+        "--base", *typedBase,
         "Base output name (default: the input's folder and name without its extension; "
         "an empty name means the input path followed by 0)");
 
-    command->callback([&action, params, base] {
-        if (base->count() == 0) params->baseOutputName = namesFromInput(params->inputPath).baseOutputName;
+    command->callback([&action, params, typedBase, base] {
+        params->baseOutputName = typedBaseName(
+            base->count() == 0 ? namesFromInput(params->inputPath).baseOutputName : *typedBase);
         action = [params] {
             CliHost host;
             return exitStatus(UnmergeFiles(*params).run(host));

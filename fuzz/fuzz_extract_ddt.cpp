@@ -16,19 +16,22 @@ using namespace kwx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ParamReader params(data, size);
+    const bool writeStripped = params.byte() & 1;
+    const std::string input = fuzz::scratchPath("extract-in.kwx");
+    const std::string ddtOutput = fuzz::scratchPath("extract-out.ddt");
+    const std::string strippedOutput = fuzz::scratchPath("extract-stripped.kwx");
     ExtractContToDdtParams p;
-    p.writeStripped = params.byte() & 1;
-    p.inputPath = fuzz::scratchPath("extract-in.kwx");
-    p.ddtOutputPath = fuzz::scratchPath("extract-out.ddt");
-    p.strippedOutputPath = fuzz::scratchPath("extract-stripped.kwx");
-    fuzz::writeBytes(p.inputPath, data, size);
+    p.inputPath = input;
+    p.ddtOutputPath = ddtOutput;
+    if (writeStripped) p.strippedOutputPath = strippedOutput;
+    fuzz::writeBytes(input, data, size);
 
     RunEvents host;
     ExtractContToDdt extraction(p);
     extraction.run(host);
 
-    fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");
-    const fuzz::DdtOutputCheck ddt = fuzz::checkDdtOutput(p.ddtOutputPath);
+    fuzz::require(fuzz::sameBytes(input, data, size), "the input is unchanged");
+    const fuzz::DdtOutputCheck ddt = fuzz::checkDdtOutput(ddtOutput);
     fuzz::require(ddt.exists, "the DDT output is created");
     if (ddt.size > 0) {
         fuzz::require(ddt.wellFormed, "the DDT output is a header and whole frames");
@@ -39,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(ddt.frames == extraction.framesWritten(), "every frame reported is there");
     }
 
-    if (p.writeStripped) {
-        const std::vector<uint8_t> stripped = fuzz::readBytes(p.strippedOutputPath);
+    if (writeStripped) {
+        const std::vector<uint8_t> stripped = fuzz::readBytes(strippedOutput);
         if (!stripped.empty()) {
             fuzz::require(size >= kFileHeaderSize && stripped.size() >= kFileHeaderSize,
                           "the stripped output starts with a whole header");
@@ -54,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::require(std::memcmp(stripped.data() + kFileHeaderSize, data + kFileHeaderSize,
                                       copied) == 0,
                           "the spike and event channel headers are copied unchanged");
-            const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(p.strippedOutputPath);
+            const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(strippedOutput);
             fuzz::require(out.blocksWellFormed, "the stripped output holds whole, valid blocks");
             fuzz::require(out.continuousBlocks == 0, "the stripped output has no continuous block");
         }
     }
-    fuzz::removeFile(p.ddtOutputPath);
-    fuzz::removeFile(p.strippedOutputPath);
+    fuzz::removeFile(ddtOutput);
+    fuzz::removeFile(strippedOutput);
     return 0;
 }

@@ -16,14 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ParamReader params(data, size);
     SplitDdtByChannelParams p;
     p.chunkBytes = params.uint16();
-    p.inputPath = fuzz::scratchPath("bychannel-in.ddt");
-    p.baseOutputName = fuzz::scratchPath("bychannel-out");
-    fuzz::writeBytes(p.inputPath, data, size);
+    const std::string input = fuzz::scratchPath("bychannel-in.ddt");
+    const std::string base = fuzz::scratchPath("bychannel-out");
+    p.inputPath = input;
+    p.baseOutputName = base;
+    fuzz::writeBytes(input, data, size);
 
     RunEvents host;
     const RunResult result = SplitDdtByChannel(p).run(host);
 
-    fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");
+    fuzz::require(fuzz::sameBytes(input, data, size), "the input is unchanged");
     const int32_t channels =
         size >= kDdtHeaderSize ? std::max(0, std::min(loadI32(data + 16), 1000)) : 0;
     if (result == RunResult::Completed && size >= kDdtHeaderSize) {
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t j = 0; j < channels; ++j) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_ch%03d.ddt", j + 1);
-            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(p.baseOutputName + suffix);
+            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(base + suffix);
             fuzz::require(out.exists && out.wellFormed, "every channel file is complete");
             fuzz::require(out.frames == frames, "every channel file holds every frame");
             std::vector<uint8_t> header(data, data + kDdtHeaderSize);
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t j = 0; j < channels; ++j) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_ch%03d.ddt", j + 1);
-            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(p.baseOutputName + suffix);
+            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(base + suffix);
             if (out.exists && out.size > 0) {
                 fuzz::require(out.wellFormed, "an output of a failed run holds whole samples");
             }

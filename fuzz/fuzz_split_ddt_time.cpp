@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = params.byte();
     const float anySeconds = params.float32();
     p.pieceBytes = params.uint16();
-    p.inputPath = fuzz::scratchPath("bytime-in.ddt");
-    p.baseOutputName = fuzz::scratchPath("bytime-out");
+    const std::string input = fuzz::scratchPath("bytime-in.ddt");
+    const std::string base = fuzz::scratchPath("bytime-out");
+    p.inputPath = input;
+    p.baseOutputName = base;
     DdtHeader in;
     uint64_t frames = 0;
     if (size >= kDdtHeaderSize) {
@@ -37,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.secondsPerFile = static_cast<float>(static_cast<double>(frames) / in.Frequency *
                                               (1 + mode % 16) / 16.0);
     }
-    fuzz::writeBytes(p.inputPath, data, size);
+    fuzz::writeBytes(input, data, size);
 
     RunEvents host;
     SplitDdtByTime split(p);
     const RunResult result = split.run(host);
 
-    fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");
+    fuzz::require(fuzz::sameBytes(input, data, size), "the input is unchanged");
     const int64_t created = split.filesCreated();
     if (result == RunResult::Completed && created > 0) {
         const auto perFile = static_cast<uint64_t>(framesPerFile(p.secondsPerFile, in.Frequency));
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int64_t k = 1; k <= created; ++k) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_%03lld.ddt", static_cast<long long>(k));
-            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(p.baseOutputName + suffix);
+            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(base + suffix);
             fuzz::require(out.exists && out.wellFormed, "every interval file is complete");
             fuzz::require(out.frames == std::min(perFile, frames - copied),
                           "each file holds its interval");
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int64_t k = 1; k <= created; ++k) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_%03lld.ddt", static_cast<long long>(k));
-            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(p.baseOutputName + suffix);
+            const fuzz::DdtOutputCheck out = fuzz::checkDdtOutput(base + suffix);
             if (out.exists && out.size > 0) {
                 fuzz::require(out.wellFormed, "an output of a failed run holds whole frames");
             }

@@ -20,8 +20,14 @@ NamesFromInput namesFromInput(const std::string& inputPath) {
     return {folder, folder + name};
 }
 
-std::string baseNameForRun(const std::string& inputPath, const std::string& baseOutputName) {
-    return baseOutputName.empty() ? inputPath + "0" : baseOutputName;
+std::optional<std::string> typedBaseName(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::string baseNameForRun(const std::string& inputPath,
+                           const std::optional<std::string>& baseOutputName) {
+    return baseOutputName ? *baseOutputName : inputPath + "0";
 }
 
 std::string channelFileName(const std::string& base, int64_t channel) {

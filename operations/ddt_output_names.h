@@ -3,6 +3,7 @@
 // dialogs (and the command line) derive from a chosen input file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kwx {
@@ -17,9 +18,13 @@ struct NamesFromInput {
 };
 NamesFromInput namesFromInput(const std::string& inputPath);
 
-// The base a run uses: the one given, or when it is empty the input path
-// followed by "0" (C:\data\rec.ddt gives C:\data\rec.ddt0).
-std::string baseNameForRun(const std::string& inputPath, const std::string& baseOutputName);
+// A base output name as typed in a field: an empty text gives none.
+std::optional<std::string> typedBaseName(const std::string& text);
+
+// The base a run uses: the one given, or without one the input path followed
+// by "0" (C:\data\rec.ddt gives C:\data\rec.ddt0).
+std::string baseNameForRun(const std::string& inputPath,
+                           const std::optional<std::string>& baseOutputName);
 
 // "%s_ch%03d.ddt": channel 7 gives <base>_ch007.ddt, channel 1000 <base>_ch1000.ddt.
 std::string channelFileName(const std::string& base, int64_t channel);

@@ -2,6 +2,7 @@
 
 #include "formats/block_scanner.h"
 #include "formats/ddt_format.h"
+#include "formats/ddt_output.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace kwx {
@@ -118,9 +121,47 @@ DdtHeader ddtHeaderFor(const KwxFileHeader& kwx, const ContinuousChannels& chann
     return h;
 }
 
+// The stripped KWX output. One whose run ends without finish() keeps its
+// headers and whole blocks, or is emptied when not even its headers are there.
+class StrippedOutput {
+public:
+    StrippedOutput() = default;
+    StrippedOutput(const StrippedOutput&) = delete;
+    StrippedOutput& operator=(const StrippedOutput&) = delete;
+    ~StrippedOutput() { abandon(); }
+
+    bool create(const std::string& path) {
+        path_ = path;
+        settled_ = !file_.create(path);
+        return !settled_;
+    }
+    // The source's file header with SlowChannelCount 0, every other byte unchanged.
+    void writeHeader(KwxFileHeader header) {
+        header.SlowChannelCount = 0;
+        writeFileHeader(file_, header);
+    }
+    void write(const void* data, size_t bytes) { file_.write(data, bytes); }
+    void finish() {
+        file_.close();
+        settled_ = true;
+    }
+    void abandon() {
+        if (settled_) return;
+        settled_ = true;
+        file_.abandon();
+        std::error_code ignored;
+        if (!cutToWholeBlocks(path_)) std::filesystem::resize_file(path_, 0, ignored);
+    }
+
+private:
+    std::string path_;
+    FileWriter file_;
+    bool settled_ = true;
+};
+
 // Copies `bytes` bytes from the source to the output (when there is one);
 // false when the source ends first.
-bool copyBytes(FileReader& source, FileWriter* output, uint64_t bytes) {
+bool copyBytes(FileReader& source, StrippedOutput* output, uint64_t bytes) {
     std::vector<uint8_t> chunk(64 * 1024);
     while (bytes > 0) {
         const size_t ask = static_cast<size_t>(std::min<uint64_t>(bytes, chunk.size()));
@@ -136,169 +177,183 @@ uint64_t sectionBytes(int32_t count, size_t recordSize) {
     return count > 0 ? static_cast<uint64_t>(count) * recordSize : 0;
 }
 
-// Why the block walk ended: at the end of the source (no message), on a
-// message, or because the command line was interrupted.
-struct WalkEnd {
-    std::optional<std::string> message;
-    bool cancelled = false;
-};
+// Why the enabled channels cannot go into one DDT file; nullptr when they can.
+const char* refusalOf(const ContinuousChannels& channels) {
+    if (channels.mixed) return kMixedChannels;
+    if (channels.count == 0) return kNoChannels;
+    if (channels.count > ExtractContToDdt::kMostChannels) return kTooManyChannels;
+    return nullptr;
+}
 
-// Walks the blocks from the first one: each continuous sample of an enabled
-// channel goes into the ring, complete frames go to the DDT output, and every
-// other block goes byte for byte to the stripped output (when there is one).
-WalkEnd walkBlocks(FileReader& source, uint64_t firstBlock, uint64_t length,
-                   const ContinuousChannels& channels, FileWriter& ddt, FileWriter* stripped,
-                   RunEvents& host, uint64_t& framesWritten) {
-    FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels.count));
-    ProgressReporter progress(host, ExtractContToDdt::kProgressRange);
-    BlockScanner reader(source, firstBlock, length);
-    ScannedBlock block;
-    for (uint64_t blocks = 1;; ++blocks) {
-        const BlockRead read = reader.next(block);
-        if (read == BlockRead::BadSize) return {reader.failureMessage()};
-        if (read != BlockRead::Block) return {};  // the end, or a block cut short by it: dropped
+// One extraction, from opening the input to closing the outputs.
+class ExtractionRun {
+public:
+    ExtractionRun(const ExtractContToDdtParams& params, RunEvents& host)
+        : input_(params.inputPath.string()),
+          ddtPath_(params.ddtOutputPath.string()),
+          strippedPath_(params.strippedOutputPath ? params.strippedOutputPath->string() : ""),
+          writeStripped_(params.strippedOutputPath.has_value()),
+          host_(host) {}
 
-        const KwxBlockHeader& h = block.header;
-        const uint64_t position = reader.position();
-        if (ExtractContToDdt::breaksTimestampRule(h)) {
-            const auto at = static_cast<double>(position);
-            return {formatText(kInvalidTimestamp, at, at / kMegabyte)};
+    RunResult run(bool& running) {
+        if (!openInput() || outputsClash() || !createOutputs()) return RunResult::Failed;
+        running = true;
+        host_.progressRange(0, ExtractContToDdt::kProgressRange);
+        host_.progress(0);
+        try {
+            extract();
+            finishOutputs();
+        } catch (const FileError& error) {
+            if (result_ != RunResult::Failed) fail(fileErrorMessage(error));
         }
-        if (h.Type == kContinuousBlock) {
-            const int c = channels.ddtChannelOf(h.Channel);
-            const auto k = static_cast<uint64_t>(block.sampleCount);
-            if (c >= 0) {
-                if (ring.wouldOverflow(c, k)) return {kBufferOverflow};
-                ring.store(c, block.samples(), k);
-                ring.takeCompleteFrames([&ddt](const uint8_t* bytes, size_t n) { ddt.write(bytes, n); });
-                framesWritten = ring.framesTaken();
+        host_.progress(0);
+        source_.close();
+        ddt_.reset();  // an output that was not finished cuts itself back here
+        stripped_.reset();
+        running = false;
+        host_.reached(RunPoint::CopyingEnds);
+        return result_;
+    }
+
+    uint64_t framesWritten() const { return framesWritten_; }
+
+private:
+    bool openInput() {
+        if (source_.open(input_)) {
+            length_ = source_.length();
+            return true;
+        }
+        host_.message(formatText(kCannotOpenSource, input_.c_str()));
+        return false;
+    }
+
+    // Both outputs are checked before the first is created.
+    bool outputsClash() {
+        std::vector<std::string> outputs{ddtPath_};
+        if (writeStripped_) outputs.push_back(strippedPath_);
+        const auto clash = OutputGuard({input_}).firstClash(outputs);
+        if (!clash) return false;
+        host_.message(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
+                                          : formatText(kOutputsCollide, clash->output.c_str()));
+        return true;
+    }
+
+    // A DDT output that gets no header (a refused input) stays, empty.
+    bool createOutputs() {
+        ddt_ = DdtOutput::create(ddtPath_, DdtOutput::WithoutHeader::Emptied);
+        if (!ddt_) {
+            host_.message(formatText(kCannotOpenDdt, ddtPath_.c_str()));
+            return false;
+        }
+        if (!writeStripped_) return true;
+        stripped_.emplace();
+        if (stripped_->create(strippedPath_)) return true;
+        stripped_.reset();
+        host_.message(formatText(kCannotOpenStripped, strippedPath_.c_str()));
+        return false;  // the DDT output stays, empty
+    }
+
+    void extract() {
+        KwxFileHeader header;
+        if (!readFileHeader(source_, header) || header.dataOffset() > length_) {
+            // Refused before anything is written to either output.
+            return fail(formatText(kHeadersCutShort, input_.c_str()));
+        }
+        if (stripped_) stripped_->writeHeader(header);
+        host_.reached(RunPoint::CopyingBegins);
+        copyBytes(source_, stripped_ ? &*stripped_ : nullptr,
+                  sectionBytes(header.SpikeChannelCount, kChannelHeaderSize) +
+                      sectionBytes(header.EventChannelCount, kEventChannelHeaderSize));
+        channels_ = readSlowChannelHeaders(source_, header.SlowChannelCount);
+        if (const char* refusal = refusalOf(channels_)) return fail(refusal);
+        ddt_->writeHeader(ddtHeaderFor(header, channels_));
+        walkBlocks(header.dataOffset());
+    }
+
+    // Each continuous sample of an enabled channel goes into the ring, complete
+    // frames go to the DDT output, and every other block goes byte for byte to
+    // the stripped output (when there is one).
+    void walkBlocks(uint64_t firstBlock) {
+        FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels_.count));
+        ProgressReporter progress(host_, ExtractContToDdt::kProgressRange);
+        BlockScanner blocks(source_, firstBlock, length_);
+        ScannedBlock block;
+        for (uint64_t walked = 1;; ++walked) {
+            const BlockRead read = blocks.next(block);
+            if (read == BlockRead::BadSize) return fail(blocks.failureMessage());
+            if (read != BlockRead::Block) return;  // the end, or a block cut short by it: dropped
+            const uint64_t position = blocks.position();
+            if (const auto problem = take(block, position, ring)) return fail(*problem);
+            progress.update(static_cast<double>(position), static_cast<double>(length_));
+            if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
+                result_ = RunResult::Cancelled;
+                return;
             }
-        } else if (stripped) {
-            stripped->write(block.bytes, block.byteCount);  // byte for byte
-        }
-        progress.update(static_cast<double>(position), static_cast<double>(length));
-        if (blocks % kBlocksBetweenCancelChecks == 0 && host.cancelRequested()) {
-            return {std::nullopt, true};
         }
     }
-}
+
+    // Why the block stops the run, if it does.
+    std::optional<std::string> take(const ScannedBlock& block, uint64_t position, FrameRing& ring) {
+        const KwxBlockHeader& h = block.header;
+        if (ExtractContToDdt::breaksTimestampRule(h)) {
+            const auto at = static_cast<double>(position);
+            return formatText(kInvalidTimestamp, at, at / kMegabyte);
+        }
+        if (h.Type != kContinuousBlock) {
+            if (stripped_) stripped_->write(block.bytes, block.byteCount);  // byte for byte
+            return std::nullopt;
+        }
+        const int c = channels_.ddtChannelOf(h.Channel);
+        if (c < 0) return std::nullopt;
+        const auto k = static_cast<uint64_t>(block.sampleCount);
+        if (ring.wouldOverflow(c, k)) return kBufferOverflow;
+        ring.store(c, block.samples(), k);
+        ring.takeCompleteFrames([this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
+        framesWritten_ = ring.framesTaken();
+        return std::nullopt;
+    }
+
+    // Closing flushes what is still buffered, so its failures are file errors too.
+    void finishOutputs() {
+        source_.close();
+        ddt_->finish();
+        if (stripped_) stripped_->finish();
+    }
+
+    // A failed read names the input; a failed write names its output, with the system's reason.
+    std::string fileErrorMessage(const FileError& error) const {
+        if (error.path() == input_) return formatText(kFileError, input_.c_str());
+        return error.what();
+    }
+
+    void fail(const std::string& message) {
+        host_.message(message);
+        result_ = RunResult::Failed;
+    }
+
+    const std::string input_;
+    const std::string ddtPath_;
+    const std::string strippedPath_;
+    const bool writeStripped_;
+    RunEvents& host_;
+    FileReader source_{64 * 1024};  // the blocks are read past its buffer, in large pieces
+    uint64_t length_ = 0;
+    std::optional<DdtOutput> ddt_;
+    std::optional<StrippedOutput> stripped_;
+    ContinuousChannels channels_;
+    RunResult result_ = RunResult::Completed;
+    uint64_t framesWritten_ = 0;
+};
 
 }  // namespace
 
 RunResult ExtractContToDdt::run(RunEvents& host) {
-    return reportRun(host, [&] { return runSteps(host); });
-}
-
-RunResult ExtractContToDdt::runSteps(RunEvents& host) {
-    const ExtractContToDdtParams& p = params_;
-    framesWritten_ = 0;
-
-    FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
-    if (!source.open(p.inputPath)) {
-        host.message(formatText(kCannotOpenSource, p.inputPath.c_str()));
-        return RunResult::Failed;
-    }
-    const uint64_t length = source.length();
-    // Both outputs are checked before the first is created.
-    std::vector<std::string> outputs{p.ddtOutputPath};
-    if (p.writeStripped) outputs.push_back(p.strippedOutputPath);
-    if (const auto clash = OutputGuard({p.inputPath}).firstClash(outputs)) {
-        host.message(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
-                                             : formatText(kOutputsCollide, clash->output.c_str()));
-        return RunResult::Failed;
-    }
-    FileWriter ddt;
-    if (!ddt.create(p.ddtOutputPath)) {
-        host.message(formatText(kCannotOpenDdt, p.ddtOutputPath.c_str()));
-        return RunResult::Failed;
-    }
-    std::optional<FileWriter> stripped;
-    if (p.writeStripped) {
-        stripped.emplace();
-        if (!stripped->create(p.strippedOutputPath)) {
-            host.message(formatText(kCannotOpenStripped, p.strippedOutputPath.c_str()));
-            return RunResult::Failed;  // the DDT output stays, empty
-        }
-    }
-    FileWriter* strippedOut = stripped ? &*stripped : nullptr;
-
-    running_ = true;
-    host.progressRange(0, kProgressRange);
-    host.progress(0);
-
-    RunResult result = RunResult::Completed;
-    uint64_t ddtFrameBytes = 0;  // known once the DDT header is written
-    bool fileError = false;
-    auto stop = [&](const std::string& message) {
-        host.message(message);
-        result = RunResult::Failed;
-    };
-
-    try {
-        KwxFileHeader header;
-        const bool wholeHeader = readFileHeader(source, header);
-        const uint64_t firstBlock = header.dataOffset();
-        if (!wholeHeader || firstBlock > length) {
-            // Refused before anything is written to either output.
-            stop(formatText(kHeadersCutShort, p.inputPath.c_str()));
-        } else {
-            if (strippedOut) {
-                KwxFileHeader strippedHeader = header;
-                strippedHeader.SlowChannelCount = 0;
-                writeFileHeader(*strippedOut, strippedHeader);
-            }
-            host.reached(RunPoint::CopyingBegins);
-
-            copyBytes(source, strippedOut,
-                      sectionBytes(header.SpikeChannelCount, kChannelHeaderSize) +
-                          sectionBytes(header.EventChannelCount, kEventChannelHeaderSize));
-            const ContinuousChannels channels =
-                readSlowChannelHeaders(source, header.SlowChannelCount);
-
-            if (channels.mixed) {
-                stop(kMixedChannels);
-            } else if (channels.count == 0) {
-                stop(kNoChannels);
-            } else if (channels.count > kMostChannels) {
-                stop(kTooManyChannels);
-            } else {
-                const auto ddtHeader = ddtHeaderFor(header, channels).encoded();
-                ddt.write(ddtHeader.data(), ddtHeader.size());
-                ddtFrameBytes = 2 * static_cast<uint64_t>(channels.count);
-
-                const WalkEnd end = walkBlocks(source, firstBlock, length, channels, ddt,
-                                               strippedOut, host, framesWritten_);
-                if (end.message) stop(*end.message);
-                if (end.cancelled) result = RunResult::Cancelled;
-            }
-        }
-        // Closing flushes what is still buffered, so its failures are file errors too.
-        source.close();
-        ddt.close();
-        if (strippedOut) strippedOut->close();
-    } catch (const FileError&) {
-        if (result != RunResult::Failed) stop(formatText(kFileError, p.inputPath.c_str()));
-        fileError = true;
-    }
-
-    host.progress(0);
-    source.close();
-    ddt.abandon();
-    if (strippedOut) strippedOut->abandon();
-    if (fileError) {
-        // Both outputs as far as written: whole frames, whole blocks. An output
-        // that did not get even its headers is left empty.
-        std::error_code ignored;
-        if (!cutToWholeFrames(p.ddtOutputPath, ddtFrameBytes)) {
-            std::filesystem::resize_file(p.ddtOutputPath, 0, ignored);
-        }
-        if (strippedOut && !cutToWholeBlocks(p.strippedOutputPath)) {
-            std::filesystem::resize_file(p.strippedOutputPath, 0, ignored);
-        }
-    }
-    running_ = false;
-    host.reached(RunPoint::CopyingEnds);
-    return result;
+    return reportRun(host, [&] {
+        ExtractionRun extraction(params_, host);
+        const RunResult result = extraction.run(running_);
+        framesWritten_ = extraction.framesWritten();
+        return result;
+    });
 }
 
 }  // namespace kwx

@@ -12,15 +12,16 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
+#include <optional>
 
 namespace kwx {
 
 struct ExtractContToDdtParams {
-    std::string inputPath;
-    std::string ddtOutputPath;
-    bool writeStripped = false;
-    std::string strippedOutputPath;  // ignored unless writeStripped
+    std::filesystem::path inputPath;
+    std::filesystem::path ddtOutputPath;
+    // The stripped KWX file, written only when a path is given.
+    std::optional<std::filesystem::path> strippedOutputPath;
 };
 
 class ExtractContToDdt {
@@ -41,7 +42,10 @@ public:
     // Runs the whole extraction; every problem is reported as a message. A
     // Ctrl-C of the command line (cancelRequested) stops it between blocks.
     // CopyingBegins once the headers are read and the outputs are being
-    // written, CopyingEnds when the writing is over.
+    // written, CopyingEnds when the writing is over. A failed read names the
+    // input, a failed write the output with the system's reason; either leaves
+    // the DDT output its header and whole frames (empty without a header) and
+    // the stripped output its headers and whole blocks (empty without them).
     RunResult run(RunEvents& host);
 
     bool running() const { return running_; }
@@ -49,8 +53,6 @@ public:
     uint64_t framesWritten() const { return framesWritten_; }
 
 private:
-    RunResult runSteps(RunEvents& host);
-
     ExtractContToDdtParams params_;
     bool running_ = false;
     uint64_t framesWritten_ = 0;

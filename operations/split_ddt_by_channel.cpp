@@ -1,10 +1,9 @@
 #include "operations/split_ddt_by_channel.h"
 
 #include "formats/ddt_format.h"
+#include "formats/ddt_output.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
-#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_input.h"
@@ -14,7 +13,7 @@
 #include "operations/progress_reporter.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -92,112 +91,142 @@ void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels
     }
 }
 
+// One split, from reading the input's header to closing the outputs.
+class ChannelSplitRun {
+public:
+    ChannelSplitRun(const SplitDdtByChannelParams& params, std::string base, double freeSpace,
+                    RunEvents& host)
+        : input_(params.inputPath.string()),
+          base_(std::move(base)),
+          chunkBytes_(params.chunkBytes),
+          freeSpace_(freeSpace),
+          host_(host) {}
+
+    RunResult run() {
+        if (!openInput() || outputNamesClash()) return RunResult::Failed;
+        host_.reached(RunPoint::CopyingBegins);
+        const RunResult result = split();
+        outputs_.clear();  // an output that was not finished cuts itself back here
+        source_.close();
+        host_.reached(RunPoint::CopyingEnds);
+        return result;
+    }
+
+private:
+    bool openInput() {
+        const std::optional<DdtHeader> header = openDdtInput(source_, input_, host_);
+        if (!header) return false;
+        header_ = *header;
+        if (header_.ChannelCount <= SplitDdtByChannel::kMostChannelFiles) return true;
+        host_.message(formatText(kTooManyChannelFiles, header_.ChannelCount,
+                                 SplitDdtByChannel::kMostChannelFiles));
+        return false;
+    }
+
+    // Every output name is checked before the first one is created.
+    bool outputNamesClash() {
+        const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header_.ChannelCount};
+        const auto clash = OutputGuard({input_}).firstNumberedClash(names);
+        if (clash) host_.message(formatText(kOutputIsInput, clash->output.c_str()));
+        return clash.has_value();
+    }
+
+    RunResult split() {
+        if (lacksSpaceFor(source_.length(), freeSpace_)) {
+            host_.message(notEnoughSpaceMessage(base_));
+            return RunResult::Failed;
+        }
+        host_.progressRange(0, SplitDdtByChannel::kProgressRange);
+        host_.progress(0);
+        try {
+            if (!createOutputs()) return stopped(RunResult::Failed);
+            const RunResult result = copySamples();
+            for (DdtOutput& output : outputs_) output.finish();
+            return result;
+        } catch (const FileError& error) {
+            host_.message(error.what());
+            return stopped(RunResult::Failed);
+        }
+    }
+
+    // All outputs exist, each with its header, before the first sample is
+    // copied. As far as written, they keep whole samples; one whose header did
+    // not reach the disk is removed.
+    bool createOutputs() {
+        DdtHeader outputHeader = headerForCopy(header_);
+        outputHeader.ChannelCount = 1;
+        const auto channels = static_cast<size_t>(header_.ChannelCount);
+        outputs_.reserve(channels);
+        for (size_t j = 0; j < channels; ++j) {
+            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
+            // Whole chunks go straight to the file, so the outputs need no buffers.
+            auto output = DdtOutput::create(name, DdtOutput::WithoutHeader::Removed, 0);
+            if (!output) {
+                host_.message(formatText(kCannotOpenOutput, name.c_str()));
+                return false;
+            }
+            outputs_.push_back(std::move(*output));
+            outputs_.back().writeHeader(outputHeader);
+        }
+        return true;
+    }
+
+    // The input once, front to back, a chunk at a time; each chunk's samples
+    // are appended to each output.
+    RunResult copySamples() {
+        const auto channels = static_cast<size_t>(header_.ChannelCount);
+        const uint64_t frames = header_.frameCount(source_.length());
+        const uint64_t chunkFrames = std::max<uint64_t>(1, chunkBytes_ / header_.frameSize());
+        std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames)) * channels);
+        std::vector<uint16_t> perChannel(chunk.size());
+        ProgressReporter progress(host_, SplitDdtByChannel::kProgressRange);
+        source_.seek(static_cast<uint64_t>(header_.DataOffset));
+        for (uint64_t remaining = frames; remaining > 0;) {
+            const auto n = static_cast<size_t>(std::min(remaining, chunkFrames));
+            remaining -= n;
+            readWhole(chunk.data(), n * channels * 2);
+            separateChannels(chunk.data(), n, channels, perChannel.data(), n);
+            for (size_t j = 0; j < channels; ++j) {
+                outputs_[j].writeFrames(perChannel.data() + j * n, 2 * n);
+            }
+            progress.update(static_cast<double>(frames - remaining), static_cast<double>(frames));
+            host_.dispatchPending();
+            if (remaining > 0 && host_.cancelRequested()) return stopped(RunResult::Cancelled);
+        }
+        return RunResult::Completed;
+    }
+
+    // The length promised these bytes; an input that ends early fails like a device.
+    void readWhole(void* data, size_t bytes) {
+        if (source_.read(data, bytes) < bytes) {
+            throw FileError(input_, formatText(kInputEndedEarly, input_.c_str()), 0);
+        }
+    }
+
+    // The bar goes back to 0 when the copying stops before its end.
+    RunResult stopped(RunResult result) {
+        host_.progress(0);
+        return result;
+    }
+
+    const std::string input_;
+    const std::string base_;
+    const uint64_t chunkBytes_;
+    const double freeSpace_;
+    RunEvents& host_;
+    FileReader source_;
+    DdtHeader header_;
+    std::vector<DdtOutput> outputs_;
+};
+
 }  // namespace
 
 RunResult SplitDdtByChannel::run(RunEvents& host) {
-    const SplitDdtByChannelParams& p = params_;
-    if (p.inputPath.empty()) return RunResult::Completed;
-    base_ = baseNameForRun(p.inputPath, p.baseOutputName);
+    const std::string input = params_.inputPath.string();
+    if (input.empty()) return RunResult::Completed;
+    base_ = baseNameForRun(input, params_.baseOutputName);
     const double freeSpace = freeSpaceForOutput(base_);
-    return reportRun(host, [&] { return split(host, freeSpace); });
-}
-
-RunResult SplitDdtByChannel::split(RunEvents& host, double freeSpace) {
-    const SplitDdtByChannelParams& p = params_;
-
-    FileReader input;
-    const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
-    if (!opened) return RunResult::Failed;
-    const DdtHeader& header = *opened;
-    if (header.ChannelCount > kMostChannelFiles) {
-        host.message(formatText(kTooManyChannelFiles, header.ChannelCount, kMostChannelFiles));
-        return RunResult::Failed;
-    }
-    // Every output name is checked before the first one is created.
-    const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header.ChannelCount};
-    if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(names)) {
-        host.message(formatText(kOutputIsInput, clash->output.c_str()));
-        return RunResult::Failed;
-    }
-
-    host.reached(RunPoint::CopyingBegins);
-    const auto channels = static_cast<size_t>(header.ChannelCount);
-    const uint64_t frameBytes = header.frameSize();
-    const uint64_t frames = header.frameCount(input.length());
-    if (lacksSpaceFor(input.length(), freeSpace)) {
-        host.message(notEnoughSpaceMessage(base_));
-        host.reached(RunPoint::CopyingEnds);
-        return RunResult::Failed;
-    }
-    host.progressRange(0, kProgressRange);
-    host.progress(0);
-
-    DdtHeader outputHeader = headerForCopy(header);
-    outputHeader.ChannelCount = 1;
-    const auto headerBytes = outputHeader.encoded();
-
-    RunResult result = RunResult::Completed;
-    std::vector<FileWriter> outputs;
-    outputs.reserve(channels);
-    try {
-        for (size_t j = 0; j < channels; ++j) {
-            // Whole chunks go straight to the file, so the outputs need no buffers.
-            outputs.emplace_back(0);
-            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
-            if (!outputs.back().create(name)) {
-                host.message(formatText(kCannotOpenOutput, name.c_str()));
-                host.progress(0);
-                host.reached(RunPoint::CopyingEnds);
-                return RunResult::Failed;
-            }
-            outputs.back().write(headerBytes.data(), headerBytes.size());
-        }
-
-        const uint64_t chunkFrames = std::max<uint64_t>(1, p.chunkBytes / frameBytes);
-        std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames)) * channels);
-        std::vector<uint16_t> perChannel(chunk.size());
-        ProgressReporter progress(host, kProgressRange);
-        input.seek(static_cast<uint64_t>(header.DataOffset));
-        uint64_t remaining = frames;
-        while (remaining > 0) {
-            const auto n = static_cast<size_t>(std::min(remaining, chunkFrames));
-            remaining -= n;
-            const size_t bytes = n * channels * 2;
-            if (input.read(chunk.data(), bytes) < bytes) {
-                throw FileError(p.inputPath, formatText(kInputEndedEarly, p.inputPath.c_str()), 0);
-            }
-            separateChannels(chunk.data(), n, channels, perChannel.data(), n);
-            for (size_t j = 0; j < channels; ++j) outputs[j].write(perChannel.data() + j * n, 2 * n);
-            progress.update(static_cast<double>(frames - remaining), static_cast<double>(frames));
-
-            host.dispatchPending();
-            if (remaining > 0 && host.cancelRequested()) {
-                result = RunResult::Cancelled;
-                host.progress(0);
-                break;
-            }
-        }
-        for (auto& output : outputs) output.close();
-    } catch (const FileError& error) {
-        host.message(error.what());
-        host.progress(0);
-        result = RunResult::Failed;
-    }
-    for (auto& output : outputs) output.abandon();
-    if (result == RunResult::Failed) {
-        // The outputs as far as written, in whole samples; one whose header did
-        // not reach the disk holds nothing and is removed.
-        for (size_t j = 0; j < outputs.size(); ++j) {
-            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
-            if (!cutToWholeFrames(name, 2)) {
-                std::error_code ignored;
-                std::filesystem::remove(name, ignored);
-            }
-        }
-    }
-    input.close();
-    host.reached(RunPoint::CopyingEnds);
-    return result;
+    return reportRun(host, [&] { return ChannelSplitRun(params_, base_, freeSpace, host).run(); });
 }
 
 }  // namespace kwx

@@ -8,13 +8,16 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kwx {
 
 struct SplitDdtByChannelParams {
-    std::string inputPath;       // an empty path: the run does nothing
-    std::string baseOutputName;  // empty: the input path followed by "0"
+    std::filesystem::path inputPath;  // an empty path: the run does nothing
+    // What the output names start with; without one, the input path followed by "0".
+    std::optional<std::string> baseOutputName;
     // Input bytes read per chunk (at least one frame); the outputs do not depend on it.
     uint64_t chunkBytes = 4 << 20;
 };
@@ -27,18 +30,17 @@ public:
 
     explicit SplitDdtByChannel(SplitDdtByChannelParams params) : params_(std::move(params)) {}
 
-    // Switches the dialog's buttons through ddt_split_controls (busy while it
-    // copies, idle at every end); Cancel (host.cancelRequested(), looked at
-    // after host.dispatchPending() between chunks) stops it with the
-    // outputs as far as written.
+    // CopyingBegins and CopyingEnds bracket the copying; Cancel
+    // (host.cancelRequested(), looked at after host.dispatchPending() between
+    // chunks) stops it with the outputs as far as written. A failed read or
+    // write leaves each output its header and whole samples, and removes one
+    // that lacks its header.
     RunResult run(RunEvents& host);
 
     // The base the last run used, after the empty-name rule (the dialog shows it).
     const std::string& baseOutputName() const { return base_; }
 
 private:
-    RunResult split(RunEvents& host, double freeSpace);
-
     SplitDdtByChannelParams params_;
     std::string base_;
 };

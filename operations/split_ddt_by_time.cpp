@@ -1,9 +1,8 @@
 #include "operations/split_ddt_by_time.h"
 
+#include "formats/ddt_output.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
-#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
 #include "operations/ddt_input.h"
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -74,115 +72,162 @@ int64_t framesPerFile(float seconds, double frequency) {
     return truncateToInt64(static_cast<double>(seconds) * frequency);
 }
 
+namespace {
+
+// One split, from reading the input's header to closing the last output.
+class TimeSplitRun {
+public:
+    TimeSplitRun(const SplitDdtByTimeParams& params, std::string base, double freeSpace,
+                 RunEvents& host, int64_t& filesCreated)
+        : input_(params.inputPath.string()),
+          base_(std::move(base)),
+          seconds_(params.secondsPerFile),
+          pieceBytes_(params.pieceBytes),
+          freeSpace_(freeSpace),
+          host_(host),
+          filesCreated_(filesCreated) {}
+
+    RunResult run() {
+        if (!openInput() || !framesPerFileAllowed() || outputNamesClash()) {
+            return RunResult::Failed;
+        }
+        host_.reached(RunPoint::CopyingBegins);
+        const RunResult result = split();
+        output_.reset();  // an output that was not finished cuts itself back here
+        source_.close();
+        host_.reached(RunPoint::CopyingEnds);
+        return result;
+    }
+
+private:
+    bool openInput() {
+        const std::optional<DdtHeader> header = openDdtInput(source_, input_, host_);
+        if (!header) return false;
+        header_ = *header;
+        frames_ = header_.frameCount(source_.length());
+        return true;
+    }
+
+    bool framesPerFileAllowed() {
+        perFile_ = framesPerFile(seconds_, header_.Frequency);
+        if (perFile_ >= 1) return true;
+        host_.message(formatText(kLessThanOneFrame, static_cast<double>(seconds_),
+                                 header_.Frequency));
+        return false;
+    }
+
+    // Every output name is checked before the first one is created.
+    bool outputNamesClash() {
+        const auto perFile = static_cast<uint64_t>(perFile_);
+        const auto fileCount = static_cast<int64_t>(frames_ / perFile + (frames_ % perFile != 0));
+        const auto clash = OutputGuard({input_}).firstNumberedClash(
+            NumberedOutputs{base_ + "_", ".ddt", 1, fileCount});
+        if (clash) host_.message(formatText(kOutputIsInput, clash->output.c_str()));
+        return clash.has_value();
+    }
+
+    RunResult split() {
+        if (lacksSpaceFor(source_.length(), freeSpace_)) {
+            host_.message(notEnoughSpaceMessage(base_));
+            return RunResult::Failed;
+        }
+        host_.progressRange(0, SplitDdtByTime::kProgressRange);
+        host_.progress(0);
+        try {
+            return writeOutputs();
+        } catch (const FileError& error) {
+            host_.message(error.what());
+            return stopped(RunResult::Failed);
+        }
+    }
+
+    // Each output is created, written and closed before the next; its header's
+    // start time moves on by the seconds per file for every file before it.
+    RunResult writeOutputs() {
+        DdtHeader outputHeader = headerForCopy(header_);
+        ProgressReporter progress(host_, SplitDdtByTime::kProgressRange);
+        source_.seek(static_cast<uint64_t>(header_.DataOffset));
+        RunResult result = RunResult::Completed;
+        uint64_t remaining = frames_;
+        for (int64_t k = 1; remaining > 0 && result == RunResult::Completed; ++k) {
+            if (!createOutput(k)) return stopped(RunResult::Failed);
+            output_->writeHeader(outputHeader);
+            result = copyFrames(std::min(static_cast<uint64_t>(perFile_), remaining), remaining,
+                                progress);
+            output_->finish();
+            advanceStartTime(outputHeader, seconds_);
+        }
+        return result;
+    }
+
+    // As far as written, an output keeps whole frames; one whose header did
+    // not reach the disk is removed.
+    bool createOutput(int64_t k) {
+        const std::string name = intervalFileName(base_, k);
+        output_ = DdtOutput::create(name, DdtOutput::WithoutHeader::Removed);
+        if (!output_) {
+            host_.message(formatText(kCannotOpenOutput, name.c_str()));
+            return false;
+        }
+        ++filesCreated_;
+        return true;
+    }
+
+    // The samples go from file to file without passing through memory, a
+    // piece at a time, so that Cancel is looked at between pieces.
+    RunResult copyFrames(uint64_t count, uint64_t& remaining, ProgressReporter& progress) {
+        const uint64_t frameBytes = header_.frameSize();
+        const uint64_t pieceFrames = std::max<uint64_t>(1, pieceBytes_ / frameBytes);
+        while (count > 0) {
+            const uint64_t n = std::min(count, pieceFrames);
+            const auto bytes = static_cast<size_t>(n * frameBytes);
+            if (output_->copyFramesFrom(source_, bytes) < bytes) {
+                throw FileError(input_, formatText(kInputEndedEarly, input_.c_str()), 0);
+            }
+            count -= n;
+            remaining -= n;
+            progress.update(static_cast<double>(frames_ - remaining), static_cast<double>(frames_));
+            host_.dispatchPending();
+            if (remaining > 0 && host_.cancelRequested()) return stopped(RunResult::Cancelled);
+        }
+        return RunResult::Completed;
+    }
+
+    // The bar goes back to 0 when the copying stops before its end.
+    RunResult stopped(RunResult result) {
+        host_.progress(0);
+        return result;
+    }
+
+    const std::string input_;
+    const std::string base_;
+    const float seconds_;
+    const uint64_t pieceBytes_;
+    const double freeSpace_;
+    RunEvents& host_;
+    int64_t& filesCreated_;
+    FileReader source_;
+    DdtHeader header_;
+    uint64_t frames_ = 0;
+    int64_t perFile_ = 0;
+    std::optional<DdtOutput> output_;
+};
+
+}  // namespace
+
 RunResult SplitDdtByTime::run(RunEvents& host) {
-    const SplitDdtByTimeParams& p = params_;
     filesCreated_ = 0;
-    if (p.inputPath.empty()) return RunResult::Completed;
-    base_ = baseNameForRun(p.inputPath, p.baseOutputName);
-    if (p.secondsPerFile == 0.0f) {
+    const std::string input = params_.inputPath.string();
+    if (input.empty()) return RunResult::Completed;
+    base_ = baseNameForRun(input, params_.baseOutputName);
+    if (params_.secondsPerFile == 0.0f) {
         host.message(kZeroSeconds);
         return RunResult::Failed;
     }
     const double freeSpace = freeSpaceForOutput(base_);
-    return reportRun(host, [&] { return split(host, freeSpace); });
-}
-
-RunResult SplitDdtByTime::split(RunEvents& host, double freeSpace) {
-    const SplitDdtByTimeParams& p = params_;
-
-    FileReader input;
-    const std::optional<DdtHeader> opened = openDdtInput(input, p.inputPath, host);
-    if (!opened) return RunResult::Failed;
-    const DdtHeader& header = *opened;
-    const int64_t perFile = framesPerFile(p.secondsPerFile, header.Frequency);
-    if (perFile < 1) {
-        host.message(formatText(kLessThanOneFrame, static_cast<double>(p.secondsPerFile),
-                                    header.Frequency));
-        return RunResult::Failed;
-    }
-    const uint64_t frameBytes = header.frameSize();
-    const uint64_t frames = header.frameCount(input.length());
-    // Every output name is checked before the first one is created.
-    const auto fileCount = static_cast<int64_t>(
-        frames / static_cast<uint64_t>(perFile) + (frames % static_cast<uint64_t>(perFile) != 0));
-    if (const auto clash = OutputGuard({p.inputPath}).firstNumberedClash(
-            NumberedOutputs{base_ + "_", ".ddt", 1, fileCount})) {
-        host.message(formatText(kOutputIsInput, clash->output.c_str()));
-        return RunResult::Failed;
-    }
-
-    host.reached(RunPoint::CopyingBegins);
-    if (lacksSpaceFor(input.length(), freeSpace)) {
-        host.message(notEnoughSpaceMessage(base_));
-        host.reached(RunPoint::CopyingEnds);
-        return RunResult::Failed;
-    }
-    host.progressRange(0, kProgressRange);
-    host.progress(0);
-
-    DdtHeader outputHeader = headerForCopy(header);
-    const uint64_t pieceFrames = std::max<uint64_t>(1, p.pieceBytes / frameBytes);
-    ProgressReporter progress(host, kProgressRange);
-    RunResult result = RunResult::Completed;
-    std::optional<FileWriter> output;
-    try {
-        input.seek(static_cast<uint64_t>(header.DataOffset));
-        uint64_t remaining = frames;
-        for (int64_t k = 1; remaining > 0 && result == RunResult::Completed; ++k) {
-            const std::string name = intervalFileName(base_, k);
-            output.emplace();
-            if (!output->create(name)) {
-                host.message(formatText(kCannotOpenOutput, name.c_str()));
-                host.progress(0);
-                host.reached(RunPoint::CopyingEnds);
-                return RunResult::Failed;
-            }
-            ++filesCreated_;
-            const auto headerBytes = outputHeader.encoded();
-            output->write(headerBytes.data(), headerBytes.size());
-
-            uint64_t inThisFile = std::min(static_cast<uint64_t>(perFile), remaining);
-            while (inThisFile > 0) {
-                const uint64_t n = std::min(inThisFile, pieceFrames);
-                const auto bytes = static_cast<size_t>(n * frameBytes);
-                // The samples go from file to file without passing through memory.
-                if (output->copyFrom(input, bytes) < bytes) {
-                    throw FileError(p.inputPath, formatText(kInputEndedEarly, p.inputPath.c_str()),
-                                    0);
-                }
-                inThisFile -= n;
-                remaining -= n;
-                progress.update(static_cast<double>(frames - remaining),
-                                static_cast<double>(frames));
-
-                host.dispatchPending();
-                if (remaining > 0 && host.cancelRequested()) {
-                    result = RunResult::Cancelled;
-                    host.progress(0);
-                    break;
-                }
-            }
-            output->close();
-            advanceStartTime(outputHeader, p.secondsPerFile);
-        }
-    } catch (const FileError& error) {
-        host.message(error.what());
-        host.progress(0);
-        result = RunResult::Failed;
-    }
-    if (output) output->abandon();
-    if (result == RunResult::Failed && output) {
-        // The output being written, as far as written in whole frames; without
-        // its whole header it holds nothing and is removed.
-        const std::string name = intervalFileName(base_, filesCreated_);
-        if (!cutToWholeFrames(name, frameBytes)) {
-            std::error_code ignored;
-            std::filesystem::remove(name, ignored);
-        }
-    }
-    input.close();
-    host.reached(RunPoint::CopyingEnds);
-    return result;
+    return reportRun(host, [&] {
+        return TimeSplitRun(params_, base_, freeSpace, host, filesCreated_).run();
+    });
 }
 
 }  // namespace kwx

@@ -8,14 +8,17 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kwx {
 
 struct SplitDdtByTimeParams {
-    std::string inputPath;       // an empty path: the run does nothing
-    std::string baseOutputName;  // empty: the input path followed by "0"
-    float secondsPerFile = 0.0f; // the dialog keeps it as a float
+    std::filesystem::path inputPath;  // an empty path: the run does nothing
+    // What the output names start with; without one, the input path followed by "0".
+    std::optional<std::string> baseOutputName;
+    float secondsPerFile = 0.0f;  // the dialog keeps it as a float; 0 is refused
     // Bytes copied per piece (at least one frame): Cancel is looked at between
     // pieces. The samples are copied file to file, so no memory grows with it.
     uint64_t pieceBytes = 4 << 20;
@@ -36,10 +39,11 @@ public:
 
     explicit SplitDdtByTime(SplitDdtByTimeParams params) : params_(std::move(params)) {}
 
-    // Switches the dialog's buttons through ddt_split_controls (busy while it
-    // copies, idle at every end). Cancel (host.cancelRequested(), looked at after
-    // host.dispatchPending() between pieces) stops it: the outputs written
-    // so far stay, the one being written is closed as it stands.
+    // CopyingBegins and CopyingEnds bracket the copying. Cancel
+    // (host.cancelRequested(), looked at after host.dispatchPending() between
+    // pieces) stops it: the outputs written so far stay, the one being written
+    // is closed as it stands. A failed read or write cuts the output being
+    // written back to its header and whole frames, or removes it without one.
     RunResult run(RunEvents& host);
 
     // The base the last run used, after the empty-name rule.
@@ -48,8 +52,6 @@ public:
     int64_t filesCreated() const { return filesCreated_; }
 
 private:
-    RunResult split(RunEvents& host, double freeSpace);
-
     SplitDdtByTimeParams params_;
     std::string base_;
     int64_t filesCreated_ = 0;

@@ -20,15 +20,16 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kwx {
 
 struct UnmergeFilesParams {
     std::string inputPath;
-    // Outputs are "<base>_001.kwx", "<base>_002.kwx", ...; an empty base
-    // means the input path followed by "0", as for the DDT splits.
-    std::string baseOutputName;
+    // Outputs are "<base>_001.kwx", "<base>_002.kwx", ...; without a base
+    // the input path followed by "0", as for the DDT splits.
+    std::optional<std::string> baseOutputName;
 };
 
 class UnmergeFiles {

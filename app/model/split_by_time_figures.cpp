@@ -87,7 +87,8 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     takeFields();
     if (fields_.inputPath.empty()) return std::nullopt;
     loadHeader(true);
-    fields_.baseOutputName = baseNameForRun(fields_.inputPath, fields_.baseOutputName);
+    fields_.baseOutputName =
+        baseNameForRun(fields_.inputPath, typedBaseName(fields_.baseOutputName));
     if (fields_.secondsPerFile == 0.0f) {
         host_.message(kZeroSeconds);
         return std::nullopt;

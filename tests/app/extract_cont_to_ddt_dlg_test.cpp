@@ -210,7 +210,8 @@ void ExtractContToDdtDlgTest::runThroughTheButtonWritesWhatTheOperationWrites() 
     recording(secondFrequency).writeTo(input.toStdString());
 
     ExtractContToDdtParams params{input.toStdString(), path("direct.ddt").toStdString(),
-                                  writeStripped, path("direct-stripped.kwx").toStdString()};
+                                  std::nullopt};
+    if (writeStripped) params.strippedOutputPath = path("direct-stripped.kwx").toStdString();
     RecordingHost direct;
     ExtractContToDdt(params).run(direct);
 

@@ -166,7 +166,7 @@ void SplitDdtByChannelDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites(
 
     SplitDdtByChannelParams params;
     params.inputPath = input().toStdString();
-    params.baseOutputName = typedBase.isEmpty() ? std::string() : path(typedBase).toStdString();
+    if (!typedBase.isEmpty()) params.baseOutputName = path(typedBase).toStdString();
     RecordingHost direct;
     QCOMPARE(SplitDdtByChannel(params).run(direct), kwx::RunResult::Completed);
     QVERIFY(direct.messages.empty());

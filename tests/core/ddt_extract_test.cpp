@@ -42,7 +42,8 @@ struct Extraction {
 
     RunResult run(const KwxBuilder& kwx, bool writeStripped = true) {
         kwx.writeTo(source());
-        ExtractContToDdtParams params{source(), ddt(), writeStripped, stripped()};
+        ExtractContToDdtParams params{source(), ddt(), std::nullopt};
+        if (writeStripped) params.strippedOutputPath = stripped();
         ExtractContToDdt extraction(params);
         result = extraction.run(host);
         EXPECT_FALSE(extraction.running());
@@ -248,7 +249,7 @@ TEST(ExtractContToDdt, ASourceCutShortInsideItsHeadersIsRefusedBeforeAnySample) 
         SCOPED_TRACE(c.name);
         Extraction x;
         test::writeFileBytes(x.source(), c.bytes());
-        ExtractContToDdt extraction({x.source(), x.ddt(), true, x.stripped()});
+        ExtractContToDdt extraction({x.source(), x.ddt(), x.stripped()});
         EXPECT_EQ(extraction.run(x.host), RunResult::Failed);
         ASSERT_EQ(x.host.messages.size(), 1u);
         EXPECT_EQ(x.host.messages[0],
@@ -266,7 +267,7 @@ TEST(ExtractContToDdt, ANegativeSlowChannelCountMeansNone) {
     std::vector<uint8_t> bytes = kwx.bytes();
     bytes.erase(bytes.begin() + 7504, bytes.begin() + 7504 + 296);  // no slow header on disk
     test::writeFileBytes(x.source(), bytes);
-    EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), false, ""}).run(x.host), RunResult::Failed);
+    EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), std::nullopt}).run(x.host), RunResult::Failed);
     EXPECT_EQ(x.host.messages,
               std::vector<std::string>{"There are no continuous data channels present in this file."});
 }
@@ -357,17 +358,39 @@ TEST(ExtractContToDdt, AnInterruptedCommandLineStopsBetweenBlocks) {
     EXPECT_EQ(x.host.positions.back(), 0);
 }
 
-TEST(ExtractContToDdt, FileErrorsNameTheInput) {
+// A failed read names the input; a failed write names the output that could
+// not be written, with the system's reason.
+TEST(ExtractContToDdt, FileErrorsNameTheFileThatFailed) {
     KwxBuilder kwx;
     kwx.slowChannels(1).spikeChannels(1).continuous(0, 0, samples(1, 0, 5)).spike(0, 0, 3, {1});
-    for (const auto call : {io_faults::Call::Read, io_faults::Call::Write}) {
+    struct Case {
+        const char* name;
+        io_faults::Call call;
+        uint64_t callNumber;
+        std::function<std::string(const Extraction&)> message;
+    };
+    const Case cases[] = {
+        {"the first read", io_faults::Call::Read, 1,
+         [](const Extraction& x) { return "Error reading file " + x.source(); }},
+        // The outputs are closed DDT first; each close is one write.
+        {"the DDT output", io_faults::Call::Write, 1,
+         [](const Extraction& x) {
+             return "Cannot write file '" + x.ddt() + "': Input/output error";
+         }},
+        {"the stripped output", io_faults::Call::Write, 2,
+         [](const Extraction& x) {
+             return "Cannot write file '" + x.stripped() + "': Input/output error";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Extraction x;
         kwx.writeTo(x.source());
-        io_faults::arm(call, 1, {0, 5 /* EIO */});
-        const RunResult result = ExtractContToDdt({x.source(), x.ddt(), true, x.stripped()}).run(x.host);
+        io_faults::arm(c.call, c.callNumber, {0, 5 /* EIO */});
+        const RunResult result = ExtractContToDdt({x.source(), x.ddt(), x.stripped()}).run(x.host);
         io_faults::disarm();
         EXPECT_EQ(result, RunResult::Failed);
-        EXPECT_EQ(x.host.messages, std::vector<std::string>{"Error reading file " + x.source()});
+        EXPECT_EQ(x.host.messages, std::vector<std::string>{c.message(x)});
         EXPECT_EQ(x.host.positions.back(), 0);
         EXPECT_TRUE(x.host.endsIdle());
     }
@@ -378,7 +401,7 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
     kwx.slowChannels(1).continuous(0, 0, samples(1, 0, 5));
     {
         Extraction x;
-        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), false, ""}).run(x.host), RunResult::Failed);
+        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), std::nullopt}).run(x.host), RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open original data file '" + x.source() + "'"});
         EXPECT_FALSE(std::filesystem::exists(x.ddt()));
@@ -387,7 +410,7 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
         Extraction x;
         kwx.writeTo(x.source());
         const std::string badDdt = x.dir.path("no/such/dir.ddt");
-        EXPECT_EQ(ExtractContToDdt({x.source(), badDdt, false, ""}).run(x.host), RunResult::Failed);
+        EXPECT_EQ(ExtractContToDdt({x.source(), badDdt, std::nullopt}).run(x.host), RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open ddt data file '" + badDdt + "'"});
     }
@@ -395,7 +418,7 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
         Extraction x;
         kwx.writeTo(x.source());
         const std::string badKwx = x.dir.path("no/such/dir.kwx");
-        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), true, badKwx}).run(x.host),
+        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), badKwx}).run(x.host),
                   RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open kwx data file '" + badKwx + "'"});

@@ -109,10 +109,10 @@ TEST(SplitDdtByChannel, NoFramesGivesHeaderOnlyFiles) {
     EXPECT_EQ(s.host.positions, std::vector<int>{0});
 }
 
-TEST(SplitDdtByChannel, EmptyBaseNameIsTheInputPathAndZero) {
+TEST(SplitDdtByChannel, WithoutABaseNameTheInputPathAndZero) {
     ChannelSplit s;
     DdtBuilder().channels(1).patternFrames(3).writeTo(s.input);
-    SplitDdtByChannel split({s.input, ""});
+    SplitDdtByChannel split({s.input, std::nullopt});
     ASSERT_EQ(split.run(s.host), RunResult::Completed);
     EXPECT_EQ(split.baseOutputName(), s.input + "0");
     EXPECT_EQ(test::readFileBytes(s.input + "0_ch001.ddt").size(), 432u + 6);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <set>
 
@@ -241,7 +242,7 @@ TEST_F(FaultInjection, Unmerge) {
     // What every output left behind must be: whole, as a clean run writes it.
     std::vector<std::vector<uint8_t>> clean;
     for (int k = 1; k <= 2; ++k) {
-        clean.push_back(test::readFileBytes(UnmergeFiles::outputName(p.baseOutputName, k)));
+        clean.push_back(test::readFileBytes(UnmergeFiles::outputName(*p.baseOutputName, k)));
     }
     // Several system calls of each kind, so that failures land in the middle too.
     ASSERT_GE(faults.size(), 16u);
@@ -252,10 +253,10 @@ TEST_F(FaultInjection, Unmerge) {
         const RunResult result = fault.inject([&] { return UnmergeFiles(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {merged, p.baseOutputName});
+            expectOneMessageNaming(host, {merged, *p.baseOutputName});
         }
         for (int k = 1; k <= 2; ++k) {
-            const std::string name = UnmergeFiles::outputName(p.baseOutputName, k);
+            const std::string name = UnmergeFiles::outputName(*p.baseOutputName, k);
             if (fs::exists(name)) {
                 EXPECT_EQ(test::readFileBytes(name), clean[k - 1]) << name;
             }
@@ -356,7 +357,9 @@ TEST_F(FaultInjection, ExtractContToDdt) {
     const std::string input = dir.path("in.kwx");
     largeRecording().writeTo(input);
     const auto original = test::readFileBytes(input);
-    const ExtractContToDdtParams p{input, dir.path("out.ddt"), true, dir.path("stripped.kwx")};
+    const ExtractContToDdtParams p{input, dir.path("out.ddt"), dir.path("stripped.kwx")};
+    const std::string ddtOutput = p.ddtOutputPath.string();
+    const std::string strippedOutput = p.strippedOutputPath->string();
 
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
@@ -371,15 +374,23 @@ TEST_F(FaultInjection, ExtractContToDdt) {
         const RunResult result = fault.inject([&] { return ExtractContToDdt(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
+        }
+        // A failed read names the input; a failed write the output, with the system's reason.
+        if (fault.kind == InjectedFault::ReadError) {
             EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + input});
+        } else if (fault.isError()) {
+            expectOneMessageNaming(host, {ddtOutput, strippedOutput});
+            EXPECT_EQ(host.messages.at(0).rfind("Cannot write file '", 0), 0u) << host.messages[0];
+            const char* reason = std::strerror(fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO);
+            EXPECT_TRUE(host.messages[0].ends_with(std::string("': ") + reason)) << host.messages[0];
         }
         // Both outputs as far as written: the DDT header and whole frames, the
         // stripped headers and whole blocks.
-        const auto ddt = test::readFileBytes(p.ddtOutputPath);
+        const auto ddt = test::readFileBytes(ddtOutput);
         if (!ddt.empty()) {
             EXPECT_TRUE(wholeDdt(ddt));
         }
-        const auto stripped = test::readFileBytes(p.strippedOutputPath);
+        const auto stripped = test::readFileBytes(strippedOutput);
         if (!stripped.empty()) {
             EXPECT_TRUE(walkKwx(stripped).whole);
         }
@@ -388,67 +399,61 @@ TEST_F(FaultInjection, ExtractContToDdt) {
     }
 }
 
-TEST_F(FaultInjection, SplitDdtByChannel) {
-    const std::string input = dir.path("in.ddt");
-    DdtBuilder().channels(3).patternFrames(200000).writeTo(input);
-    const auto original = test::readFileBytes(input);
-    const SplitDdtByChannelParams p{input, dir.path("out"), 256 << 10};
+// The two DDT splits: one input of 200000 frames of 3 channels, copied in
+// pieces of 256 KiB, and the outputs the run makes of it.
+struct DdtSplit {
+    const char* name;
+    std::function<RunResult(RecordingHost&, const std::string& input, const std::string& base)>
+        run;
+    std::vector<std::string> outputSuffixes;
+};
 
-    const auto faults = test::faultsOf([&] {
-        RecordingHost host;
-        ASSERT_EQ(SplitDdtByChannel(p).run(host), RunResult::Completed);
-    });
-    // Several system calls of each kind, so that failures land in the middle too.
-    ASSERT_GE(faults.size(), 16u);
-    for (const InjectedFault& fault : faults) {
-        SCOPED_TRACE(fault.describe());
-        removeOutputs({input});
-        RecordingHost host;
-        const RunResult result = fault.inject([&] { return SplitDdtByChannel(p).run(host); });
-        if (fault.isError()) {
-            EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {input, p.baseOutputName});
-        }
-        // The outputs as far as written: the header, then whole samples.
-        for (int channel = 1; channel <= 3; ++channel) {
-            const std::string name = p.baseOutputName + "_ch00" + std::to_string(channel) + ".ddt";
-            if (!fs::exists(name)) continue;
-            EXPECT_TRUE(wholeDdt(test::readFileBytes(name))) << name;
-        }
-        EXPECT_TRUE(host.endsIdle());
-        EXPECT_EQ(test::readFileBytes(input), original);
-    }
-}
+const DdtSplit kDdtSplits[] = {
+    {"by channel",
+     [](RecordingHost& host, const std::string& input, const std::string& base) {
+         return SplitDdtByChannel({input, base, 256 << 10}).run(host);
+     },
+     {"_ch001.ddt", "_ch002.ddt", "_ch003.ddt"}},
+    {"by time, 60 s of 200 s",
+     [](RecordingHost& host, const std::string& input, const std::string& base) {
+         return SplitDdtByTime({input, base, 60.0f, 256 << 10}).run(host);
+     },
+     {"_001.ddt", "_002.ddt", "_003.ddt", "_004.ddt"}},
+};
 
-TEST_F(FaultInjection, SplitDdtByTime) {
+TEST_F(FaultInjection, DdtSplits) {
     const std::string input = dir.path("in.ddt");
+    const std::string base = dir.path("out");
     DdtBuilder().channels(3).frequency(1000).patternFrames(200000).writeTo(input);
     const auto original = test::readFileBytes(input);
-    const SplitDdtByTimeParams p{input, dir.path("out"), 60.0f, 256 << 10};
 
-    const auto faults = test::faultsOf([&] {
-        RecordingHost host;
-        ASSERT_EQ(SplitDdtByTime(p).run(host), RunResult::Completed);
-    });
-    // Several system calls of each kind, so that failures land in the middle too.
-    ASSERT_GE(faults.size(), 16u);
-    for (const InjectedFault& fault : faults) {
-        SCOPED_TRACE(fault.describe());
+    for (const DdtSplit& split : kDdtSplits) {
+        SCOPED_TRACE(split.name);
         removeOutputs({input});
-        RecordingHost host;
-        const RunResult result = fault.inject([&] { return SplitDdtByTime(p).run(host); });
-        if (fault.isError()) {
-            EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {input, p.baseOutputName});
+        const auto faults = test::faultsOf([&] {
+            RecordingHost host;
+            ASSERT_EQ(split.run(host, input, base), RunResult::Completed);
+        });
+        // Several system calls of each kind, so that failures land in the middle too.
+        ASSERT_GE(faults.size(), 16u);
+        for (const InjectedFault& fault : faults) {
+            SCOPED_TRACE(fault.describe());
+            removeOutputs({input});
+            RecordingHost host;
+            const RunResult result = fault.inject([&] { return split.run(host, input, base); });
+            if (fault.isError()) {
+                EXPECT_EQ(result, RunResult::Failed);
+                expectOneMessageNaming(host, {input, base});
+            }
+            // The outputs as far as written: the header, then whole frames.
+            for (const std::string& suffix : split.outputSuffixes) {
+                const std::string name = base + suffix;
+                if (!fs::exists(name)) continue;
+                EXPECT_TRUE(wholeDdt(test::readFileBytes(name))) << name;
+            }
+            EXPECT_TRUE(host.endsIdle());
+            EXPECT_EQ(test::readFileBytes(input), original);
         }
-        // The outputs as far as written: the header, then whole frames.
-        for (int k = 1; k <= 4; ++k) {
-            const std::string name = p.baseOutputName + "_00" + std::to_string(k) + ".ddt";
-            if (!fs::exists(name)) continue;
-            EXPECT_TRUE(wholeDdt(test::readFileBytes(name))) << name;
-        }
-        EXPECT_TRUE(host.endsIdle());
-        EXPECT_EQ(test::readFileBytes(input), original);
     }
 }
 

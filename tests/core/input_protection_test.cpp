@@ -109,12 +109,12 @@ const Function kFunctions[] = {
      }},
     {"extraction, the DDT output", "in.kwx", writeRecording,
      [](RecordingHost& host, const std::string& input, const std::string& output) {
-         return ExtractContToDdt({input, output, false, ""}).run(host);
+         return ExtractContToDdt({input, output, std::nullopt}).run(host);
      },
      [](const std::string& output) { return wouldOverwrite(output, "KWX file; choose another name"); }},
     {"extraction, the stripped output", "in.kwx", writeRecording,
      [](RecordingHost& host, const std::string& input, const std::string& output) {
-         return ExtractContToDdt({input, input + ".ddt", true, output}).run(host);
+         return ExtractContToDdt({input, input + ".ddt", output}).run(host);
      },
      [](const std::string& output) { return wouldOverwrite(output, "KWX file; choose another name"); }},
     {"split by channel", "rec_ch002.ddt", writeDdt,
@@ -209,7 +209,7 @@ TEST(InputProtection, ExtractionRefusesOneFileForBothOutputs) {
     TempDir dir;
     writeRecording(dir.path("in.kwx"));
     RecordingHost host;
-    EXPECT_EQ(ExtractContToDdt({dir.path("in.kwx"), dir.path("out"), true, dir.path("sub/../out")})
+    EXPECT_EQ(ExtractContToDdt({dir.path("in.kwx"), dir.path("out"), dir.path("sub/../out")})
                   .run(host),
               RunResult::Failed);
     EXPECT_EQ(host.messages,
