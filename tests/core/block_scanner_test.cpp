@@ -1,10 +1,10 @@
-// The in-place block scanner gives what the block reader gives, block by block,
-// whether it reads a file or walks the same bytes in memory.
+// The in-place block scanner gives what the plainest possible walk gives,
+// block by block, whether it reads a file or walks the same bytes in memory.
 
-#include "formats/block_reader.h"
 #include "formats/block_scanner.h"
 #include "formats/file_reader.h"
 #include "formats/kwx_block.h"
+#include "formats/text_format.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,45 @@ namespace {
 
 using test::KwxBuilder;
 
-TEST(BlockScanner, AgreesWithTheBlockReader) {
+// The reference: one read for each block header and one for its samples, the
+// rules written out once more in the simplest way.
+class ReferenceWalk {
+public:
+    ReferenceWalk(FileReader& source, uint64_t firstBlock, uint64_t length)
+        : source_(source), position_(firstBlock), length_(length) {}
+
+    BlockRead next(KwxBlock& block) {
+        if (position_ >= length_) return BlockRead::End;
+        uint8_t headerBytes[kBlockHeaderSize];
+        const size_t got = source_.read(headerBytes, sizeof headerBytes);
+        position_ += kBlockHeaderSize;
+        if (got < sizeof headerBytes) return BlockRead::TruncatedHeader;
+        block.header = KwxBlockHeader::decode(headerBytes);
+        block.sampleCount = 0;
+        const int32_t n = block.header.declaredSampleCount();
+        if (block.header.WaveformCount < 1) return BlockRead::Block;
+        if (n < 0 || n > kMaxBlockSamples || position_ + 2 * static_cast<uint64_t>(n) > length_) {
+            failureMessage_ = formatText("Invalid buffer size %d at file position %.0f", n,
+                                         static_cast<double>(position_));
+            return BlockRead::BadSize;
+        }
+        const size_t bytes = 2 * static_cast<size_t>(n);
+        const size_t delivered = source_.read(block.sampleBytes.data(), bytes);
+        position_ += bytes;
+        block.sampleCount = n;
+        return delivered < bytes ? BlockRead::ShortSamples : BlockRead::Block;
+    }
+    uint64_t position() const { return position_; }
+    const std::string& failureMessage() const { return failureMessage_; }
+
+private:
+    FileReader& source_;
+    uint64_t position_;
+    uint64_t length_;
+    std::string failureMessage_;
+};
+
+TEST(BlockScanner, AgreesWithTheReferenceWalk) {
     KwxBuilder good;
     good.slowChannels(1).spikeChannels(1);
     for (int i = 0; i < 300; ++i) {  // enough blocks to cross several small buffers
@@ -48,7 +86,7 @@ TEST(BlockScanner, AgreesWithTheBlockReader) {
         ASSERT_TRUE(b.open(dir.path("b.kwx")));
         a.seek(first);
         b.seek(first);
-        BlockReader reader(a, first, a.length());
+        ReferenceWalk reader(a, first, a.length());
         BlockScanner scanner(b, first, b.length(), 3000);  // a buffer of under three blocks
         BlockScanner inMemory(bytes, first);
         KwxBlock expected;
