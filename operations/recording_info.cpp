@@ -64,6 +64,149 @@ void compareCounts(const KwxFileHeader& stored, const KwxFileHeader& recounted,
     }
 }
 
+// One survey: the headers, then every block, then the header checked against
+// what the blocks add up to.
+class RecordingSurvey {
+public:
+    RecordingSurvey(FileReader& file, const std::string& path, RecordingInfo& info)
+        : file_(file), path_(path), info_(info) {}
+
+    void run() {
+        if (!readHeaders()) return;
+        recounted_ = info_.header;
+        recounted_.resetCounts();
+        walkBlocks();
+        takeFigures();
+        noteExtractionStops();
+        if (walkComplete_ && info_.problems.empty() && !isChannelSplitHeaderFile(path_)) {
+            checkHeaderAgainstBlocks();
+        }
+    }
+
+private:
+    // False when the file ends inside its headers (a problem says so).
+    bool readHeaders() {
+        if (!readFileHeader(file_, info_.header)) {
+            info_.problems.push_back("The file ends inside its 7504-byte file header");
+            return false;
+        }
+        readChannelHeaders(file_, info_);
+        firstBlock_ = info_.header.dataOffset();
+        if (firstBlock_ > info_.fileLength) {
+            info_.problems.push_back(formatText(
+                "The file ends inside its channel headers (%.0f bytes announced, %.0f present)",
+                static_cast<double>(firstBlock_), static_cast<double>(info_.fileLength)));
+            return false;
+        }
+        file_.seek(firstBlock_);
+        return true;
+    }
+
+    void walkBlocks() {
+        BlockScanner reader(file_, firstBlock_, info_.fileLength);
+        ScannedBlock block;
+        while (true) {
+            const BlockRead read = reader.next(block);
+            if (read == BlockRead::End) return;
+            if (read == BlockRead::BadSize) {
+                info_.problems.push_back(reader.failureMessage());
+                walkComplete_ = false;
+                return;
+            }
+            if (read != BlockRead::Block) {
+                info_.problems.push_back(formatText(
+                    "The last block is cut short by the end of the file at position %.0f",
+                    static_cast<double>(info_.fileLength)));
+                walkComplete_ = false;
+                return;
+            }
+            if (!takeBlock(block, reader.position())) return;
+        }
+    }
+
+    // False when the walk ends here (too many problems to list).
+    bool takeBlock(ScannedBlock& block, uint64_t position) {
+        ++info_.blockCount;
+        KwxBlockHeader& h = block.header;
+        if (ExtractContToDdt::breaksTimestampRule(h)) {
+            if (info_.extractionStopBlocks == 0) info_.extractionStopPosition = position;
+            ++info_.extractionStopBlocks;
+        }
+        if (auto message = checkBlock(h, UnsortedUnit::RewriteToZero, position)) {
+            info_.problems.push_back(*message);
+            if (info_.problems.size() < kMostProblemsListed) return true;
+            info_.problems.push_back("Further problems are not listed");
+            walkComplete_ = false;
+            return false;
+        }
+        const int64_t t = h.timestamp();
+        if (!info_.hasBlocks) info_.firstTimestamp = t;
+        info_.hasBlocks = true;
+        largest_.see(t);
+        if (t == largest_.value()) {
+            largestIsFileStop_ = h.Type == kEventBlock && h.Channel == MergeFiles::kFileStopChannel;
+        }
+        countBlock(recounted_, h, block.sampleCount);
+        tally(h, block.sampleCount);
+        return true;
+    }
+
+    void tally(const KwxBlockHeader& h, int32_t sampleCount) {
+        switch (h.Type) {
+            case kSpikeBlock: ++info_.spikeBlocksPerChannel[h.Channel]; break;
+            case kEventBlock: ++info_.eventBlocksPerChannel[h.Channel]; break;
+            case kContinuousBlock:
+                info_.continuousSamplesPerChannel[h.Channel] += static_cast<uint64_t>(sampleCount);
+                break;
+            default: ++info_.otherBlocks; break;
+        }
+    }
+
+    void takeFigures() {
+        if (!info_.hasBlocks) return;
+        info_.lastTimestamp = largest_.value();
+        if (info_.header.TickRate > 0) {
+            info_.durationSeconds =
+                static_cast<double>(info_.lastTimestamp - info_.firstTimestamp) /
+                info_.header.TickRate;
+        }
+    }
+
+    void noteExtractionStops() {
+        if (info_.extractionStopBlocks == 0) return;
+        const bool one = info_.extractionStopBlocks == 1;
+        info_.notes.push_back(formatText(
+            "%.0f %s a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 ticks are "
+            "about 14.9 hours at 40 kHz); the extraction to DDT stops at %s (file position "
+            "%.0f)",
+            static_cast<double>(info_.extractionStopBlocks), one ? "block has" : "blocks have",
+            one ? "it" : "the first of them", static_cast<double>(info_.extractionStopPosition)));
+    }
+
+    void checkHeaderAgainstBlocks() {
+        compareCounts(info_.header, recounted_, info_);
+        // A merge stamps each file's FileStop marker at the largest timestamp + 1
+        // and LastTimestamp with the same value.
+        const bool mergeMarkerEnds = largestIsFileStop_ &&
+                                     info_.header.LastTimestamp == static_cast<double>(largest_.value());
+        if (info_.header.LastTimestamp != largest_.lastTimestamp() && !mergeMarkerEnds) {
+            info_.problems.push_back(formatText(
+                "LastTimestamp in the header (%.0f) is not the largest block timestamp + 1 "
+                "(%.0f)",
+                info_.header.LastTimestamp, largest_.lastTimestamp()));
+        }
+    }
+
+    FileReader& file_;
+    const std::string& path_;
+    RecordingInfo& info_;
+    uint64_t firstBlock_ = 0;
+    KwxFileHeader recounted_;
+    LargestTimestamp largest_;
+    bool largestIsFileStop_ = false;
+    bool walkComplete_ = true;
+};
+
 }  // namespace
 
 std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
@@ -72,105 +215,7 @@ std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
     if (!file.open(path)) return formatText("Cannot open original data file '%s'", path.c_str());
     info.fileLength = file.length();
     try {
-        if (!readFileHeader(file, info.header)) {
-            info.problems.push_back("The file ends inside its 7504-byte file header");
-            return {};
-        }
-        readChannelHeaders(file, info);
-        const uint64_t firstBlock = info.header.dataOffset();
-        if (firstBlock > info.fileLength) {
-            info.problems.push_back(formatText(
-                "The file ends inside its channel headers (%.0f bytes announced, %.0f present)",
-                static_cast<double>(firstBlock), static_cast<double>(info.fileLength)));
-            return {};
-        }
-        file.seek(firstBlock);
-
-        KwxFileHeader recounted = info.header;
-        recounted.resetCounts();
-        LargestTimestamp largest;
-        bool largestIsFileStop = false;
-        BlockScanner reader(file, firstBlock, info.fileLength);
-        ScannedBlock block;
-        bool walkComplete = true;
-        while (true) {
-            const BlockRead read = reader.next(block);
-            if (read == BlockRead::End) break;
-            if (read == BlockRead::BadSize) {
-                info.problems.push_back(reader.failureMessage());
-                walkComplete = false;
-                break;
-            }
-            if (read != BlockRead::Block) {
-                info.problems.push_back(formatText(
-                    "The last block is cut short by the end of the file at position %.0f",
-                    static_cast<double>(info.fileLength)));
-                walkComplete = false;
-                break;
-            }
-            ++info.blockCount;
-            KwxBlockHeader& h = block.header;
-            if (ExtractContToDdt::breaksTimestampRule(h)) {
-                if (info.extractionStopBlocks == 0) info.extractionStopPosition = reader.position();
-                ++info.extractionStopBlocks;
-            }
-            if (auto message = checkBlock(h, UnsortedUnit::RewriteToZero, reader.position())) {
-                info.problems.push_back(*message);
-                if (info.problems.size() >= kMostProblemsListed) {
-                    info.problems.push_back("Further problems are not listed");
-                    walkComplete = false;
-                    break;
-                }
-                continue;
-            }
-            const int64_t t = h.timestamp();
-            if (!info.hasBlocks) info.firstTimestamp = t;
-            info.hasBlocks = true;
-            largest.see(t);
-            if (t == largest.value()) {
-                largestIsFileStop = h.Type == kEventBlock && h.Channel == MergeFiles::kFileStopChannel;
-            }
-            countBlock(recounted, h, block.sampleCount);
-            switch (h.Type) {
-                case kSpikeBlock: ++info.spikeBlocksPerChannel[h.Channel]; break;
-                case kEventBlock: ++info.eventBlocksPerChannel[h.Channel]; break;
-                case kContinuousBlock:
-                    info.continuousSamplesPerChannel[h.Channel] +=
-                        static_cast<uint64_t>(block.sampleCount);
-                    break;
-                default: ++info.otherBlocks; break;
-            }
-        }
-        if (info.hasBlocks) {
-            info.lastTimestamp = largest.value();
-            if (info.header.TickRate > 0) {
-                info.durationSeconds =
-                    static_cast<double>(info.lastTimestamp - info.firstTimestamp) /
-                    info.header.TickRate;
-            }
-        }
-        if (info.extractionStopBlocks > 0) {
-            const bool one = info.extractionStopBlocks == 1;
-            info.notes.push_back(formatText(
-                "%.0f %s a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 ticks are "
-                "about 14.9 hours at 40 kHz); the extraction to DDT stops at %s (file position "
-                "%.0f)",
-                static_cast<double>(info.extractionStopBlocks), one ? "block has" : "blocks have",
-                one ? "it" : "the first of them", static_cast<double>(info.extractionStopPosition)));
-        }
-        if (walkComplete && info.problems.empty() && !isChannelSplitHeaderFile(path)) {
-            compareCounts(info.header, recounted, info);
-            // A merge stamps each file's FileStop marker at the largest timestamp + 1
-            // and LastTimestamp with the same value.
-            const bool mergeMarkerEnds =
-                largestIsFileStop && info.header.LastTimestamp == static_cast<double>(largest.value());
-            if (info.header.LastTimestamp != largest.lastTimestamp() && !mergeMarkerEnds) {
-                info.problems.push_back(formatText(
-                    "LastTimestamp in the header (%.0f) is not the largest block timestamp + 1 "
-                    "(%.0f)",
-                    info.header.LastTimestamp, largest.lastTimestamp()));
-            }
-        }
+        RecordingSurvey(file, path, info).run();
     } catch (const FileError& error) {
         return error.what();
     }
