@@ -1,11 +1,11 @@
 // kwxutil-cli channel-files: options, defaults, exit status and messages.
 
 #include "formats/byte_order.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,17 +23,9 @@ struct CliRun {
     std::string errors;  // standard error
 };
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
-CliRun runCli(const TempDir& dir, const std::string& arguments) {
-    const std::string errors = dir.path("stderr.txt");
-    const std::string command =
-        std::string(KWXUTIL_CLI) + " " + arguments + " 2>" + shellQuoted(errors) + " >/dev/null";
-    const int raw = std::system(command.c_str());
-    CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
-    const auto bytes = readFileBytes(errors);
-    run.errors.assign(bytes.begin(), bytes.end());
-    return run;
+CliRun runCli(const TempDir&, const std::vector<std::string>& arguments) {
+    const test::ProcessResult result = test::runCli(arguments);
+    return {result.exitStatus, result.err};
 }
 
 int32_t pcaValid(const std::string& channelFile) { return loadI32(&readFileBytes(channelFile)[536]); }
@@ -51,7 +43,7 @@ protected:
 };
 
 TEST_F(ChannelFilesCli, DefaultsWriteHeaderBesideTheInputWithPca) {
-    const CliRun run = runCli(dir, "channel-files " + shellQuoted(input));
+    const CliRun run = runCli(dir, {"channel-files", input});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(std::filesystem::exists(input + "0"));
@@ -61,20 +53,20 @@ TEST_F(ChannelFilesCli, DefaultsWriteHeaderBesideTheInputWithPca) {
 
 TEST_F(ChannelFilesCli, HeaderPathAndNoPca) {
     const CliRun run =
-        runCli(dir, "channel-files " + shellQuoted(input) + " --header " + shellQuoted(dir.path("out.txt")) +
-                        " --no-pca --pca-limit 3");
+        runCli(dir, {"channel-files", input, "--header", dir.path("out.txt"), "--no-pca",
+                     "--pca-limit", "3"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path("out.kwx0")));
     EXPECT_EQ(pcaValid(dir.path("out.kwx002")), 0);
 }
 
 TEST_F(ChannelFilesCli, ErrorsAndUsage) {
-    const CliRun missing = runCli(dir, "channel-files " + shellQuoted(dir.path("none.kwx")));
+    const CliRun missing = runCli(dir, {"channel-files", dir.path("none.kwx")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.errors, "Cannot open original data file '" + dir.path("none.kwx") + "'\n");
 
-    EXPECT_EQ(runCli(dir, "channel-files").status, 2);
-    EXPECT_EQ(runCli(dir, "channel-files " + shellQuoted(input) + " --pca-limit many").status, 2);
+    EXPECT_EQ(runCli(dir, {"channel-files"}).status, 2);
+    EXPECT_EQ(runCli(dir, {"channel-files", input, "--pca-limit", "many"}).status, 2);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // kwxutil-cli channel-subset: arguments, bounds, messages and exit status.
 
-#include "tests/cli/run_kwxutil_cli.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 
@@ -11,7 +11,7 @@
 namespace kwx {
 namespace {
 
-using test::runKwxutilCli;
+using test::runCli;
 
 struct Stamp {
     int16_t channel;
@@ -67,24 +67,24 @@ TEST_F(ChannelSubsetCommandTest, OptionsChooseChannelsAndStretch) {
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"channel-subset", in, "-o", out};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const auto run = runKwxutilCli(arguments);
+        const auto run = runCli(arguments);
         SCOPED_TRACE(testing::PrintToString(c.options));
-        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-        EXPECT_EQ(run.standardError, "");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(written(), c.written);
     }
 }
 
 TEST_F(ChannelSubsetCommandTest, MessagesGoToStandardError) {
-    auto run = runKwxutilCli({"channel-subset", in, "-o", out, "--channel-list", "x,3,0"});
+    auto run = runCli({"channel-subset", in, "-o", out, "--channel-list", "x,3,0"});
     EXPECT_EQ(run.exitStatus, 0);  // a skipped token is only a warning
-    EXPECT_EQ(run.standardError,
+    EXPECT_EQ(run.err,
               "Bad channel number in list -- skipping\nBad channel number in list -- skipping\n");
 
     const auto original = test::readFileBytes(in);
-    run = runKwxutilCli({"channel-subset", in, "-o", in});
+    run = runCli({"channel-subset", in, "-o", in});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError, "Cannot open subset data file '" + in + "'\n");
+    EXPECT_EQ(run.err, "Cannot open subset data file '" + in + "'\n");
     EXPECT_EQ(test::readFileBytes(in), original);
 }
 
@@ -104,9 +104,9 @@ TEST_F(ChannelSubsetCommandTest, OutOfBoundsAndConflictingOptionsAreUsageErrors)
     for (const auto& options : cases) {
         std::vector<std::string> arguments = {"channel-subset", in, "-o", out};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        EXPECT_EQ(runKwxutilCli(arguments).exitStatus, 2) << testing::PrintToString(options);
+        EXPECT_EQ(runCli(arguments).exitStatus, 2) << testing::PrintToString(options);
     }
-    EXPECT_EQ(runKwxutilCli({"channel-subset", in}).exitStatus, 2);
+    EXPECT_EQ(runCli({"channel-subset", in}).exitStatus, 2);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

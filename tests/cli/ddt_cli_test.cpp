@@ -2,18 +2,16 @@
 // and the DDT side of synth and info: messages on standard error exactly as
 // the dialogs show them, exit 0 / 1 / 2.
 
+#include "tests/cli/cli_runner.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace kwx {
 namespace {
@@ -28,40 +26,9 @@ struct CliRun {
     std::string err;
 };
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            q.append("'\\''");
-        } else {
-            q.push_back(c);
-        }
-    }
-    q.push_back('\'');
-    return q;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-CliRun runCli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = quoted(KWXUTIL_CLI);
-    for (const auto& arg : args) command.append(" ").append(quoted(arg));
-    const std::string out = dir.path("stdout.txt");
-    const std::string err = dir.path("stderr.txt");
-    command.append(" >").append(quoted(out)).append(" 2>").append(quoted(err)).append(" </dev/null");
-    const int raw = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return run;
+CliRun runCli(const TempDir&, const std::vector<std::string>& args) {
+    const test::ProcessResult result = test::runCli(args);
+    return {result.exitStatus, result.out, result.err};
 }
 
 TEST(DdtCli, ExtractDdtWritesBothOutputs) {

@@ -1,6 +1,6 @@
 // kwxutil-cli merge: arguments, messages on standard error and exit status.
 
-#include "tests/cli/run_kwxutil_cli.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 
@@ -11,7 +11,7 @@
 namespace kwx {
 namespace {
 
-using test::runKwxutilCli;
+using test::runCli;
 
 class MergeCommandTest : public ::testing::Test {
 protected:
@@ -26,9 +26,9 @@ protected:
 };
 
 TEST_F(MergeCommandTest, MergesInTheGivenOrderWithGapAndMarkersByDefault) {
-    const auto run = runKwxutilCli({"merge", b, a, "-o", out});
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_EQ(run.standardError, "");
+    const auto run = runCli({"merge", b, a, "-o", out});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const auto merged = test::decodeKwx(test::readFileBytes(out));
     ASSERT_EQ(merged.blocks.size(),
               6u);  // FileStart, b's spike, FileStop, FileStart, a's spike, FileStop
@@ -39,8 +39,8 @@ TEST_F(MergeCommandTest, MergesInTheGivenOrderWithGapAndMarkersByDefault) {
 
 TEST_F(MergeCommandTest, OptionsChangeTheGapAndTheMarkers) {
     const auto run =
-        runKwxutilCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        runCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     const auto merged = test::decodeKwx(test::readFileBytes(out));
     ASSERT_EQ(merged.blocks.size(), 2u);
     EXPECT_EQ(merged.header.EventChannelCount, 1);
@@ -66,9 +66,9 @@ TEST_F(MergeCommandTest, RefusalsAndErrorsExit1WithTheirMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const auto run = runKwxutilCli(c.arguments);
+        const auto run = runCli(c.arguments);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.standardError, c.message);
+        EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(test::readFileBytes(a), original);
     }
 }
@@ -79,7 +79,7 @@ TEST_F(MergeCommandTest, UsageErrorsExit2) {
           {"merge", a, b},
           {"merge", a, "-o", out, "--gap", "1.5"},
           {"merge", a, "-o", out, "--gap", "3000000000"}}) {
-        EXPECT_EQ(runKwxutilCli(arguments).exitStatus, 2) << arguments.back();
+        EXPECT_EQ(runCli(arguments).exitStatus, 2) << arguments.back();
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }

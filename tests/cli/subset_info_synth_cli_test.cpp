@@ -2,7 +2,7 @@
 // error exactly as the dialogs show them, and the exit statuses 0 / 1 / 2.
 
 #include "tests/support/kwx_builder.h"
-#include "tests/support/run_process.h"
+#include "tests/cli/cli_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,14 +11,10 @@
 namespace kwx {
 namespace {
 
-using test::runProcess;
 
 class CliTest : public ::testing::Test {
 protected:
-    test::ProcessResult cli(std::vector<std::string> args) {
-        args.insert(args.begin(), KWXUTIL_CLI);
-        return runProcess(args);
-    }
+    test::ProcessResult cli(std::vector<std::string> args) { return test::runCli(std::move(args)); }
     test::TempDir dir;
 };
 

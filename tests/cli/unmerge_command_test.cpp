@@ -3,7 +3,7 @@
 
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
-#include "tests/support/run_process.h"
+#include "tests/cli/cli_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,10 +24,7 @@ protected:
         fs::create_directory(dir.path("day"));
         EXPECT_EQ(cli({"merge", a, b, "-o", merged}).exitStatus, 0);
     }
-    test::ProcessResult cli(std::vector<std::string> args) {
-        args.insert(args.begin(), KWXUTIL_CLI);
-        return test::runProcess(args);
-    }
+    test::ProcessResult cli(std::vector<std::string> args) { return test::runCli(std::move(args)); }
     test::TempDir dir;
     std::string a = dir.path("a.kwx");
     std::string b = dir.path("b.kwx");
