@@ -65,7 +65,8 @@ public:
 
     explicit ChannelSubset(ChannelSubsetParams params) : params_(std::move(params)) {}
 
-    // Shows the wait cursor, the progress and every message through the host.
+    // Reports the copying (CopyingBegins, CopyingEnds), the progress and every
+    // message as run events.
     // Completed at a normal end (warnings such as a bad list token allowed);
     // Failed when a file could not be opened or the run stopped on an error
     // (the output then holds the whole blocks that reached the disk, under a

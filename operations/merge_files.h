@@ -32,7 +32,8 @@ public:
 
     explicit MergeFiles(MergeFilesParams params) : params_(std::move(params)) {}
 
-    // Shows the wait cursor, the progress and every message through the host.
+    // Reports the copying (CopyingBegins, CopyingEnds), the progress and every
+    // message as run events.
     // Completed at a normal end (a warning may have been shown); Failed when the
     // run was refused or ended on an error; Cancelled when the host asked to stop.
     RunResult run(RunEvents& host);
