@@ -45,7 +45,7 @@ public:
 
     // Messages, status line ("Saving file %s...", "Saving channels %d - %d...",
     // "Calculating PCA vectors for channel %d...", "Done", "Error"), progress
-    // and controls all go through the host. Completed at a normal end;
+    // and the points of the run are all run events. Completed at a normal end;
     // Cancelled when the user stopped the second pass (a message may have
     // said why the files are incomplete); Failed on an error or a refusal.
     //
