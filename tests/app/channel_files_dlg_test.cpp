@@ -7,6 +7,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "operations/channel_files.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -18,10 +19,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -30,9 +29,15 @@
 using kwx::ChannelFiles;
 using kwx::ChannelFilesParams;
 using kwx::app::CChannelFilesDlg;
+using kwx::app::test::DialogTestCase;
 using kwx::app::test::expectControls;
+using kwx::app::test::ExpectedRequest;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kKwxFilter;
+using kwx::app::test::postClick;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
+using kwx::app::test::waitCursorOn;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
 using kwx::test::RecordingHost;
@@ -64,16 +69,6 @@ KwxBuilder recording() {
         if (i == 600) builder.spike(3, 1, 12 + 20 * static_cast<int64_t>(i), samples);
     }
     return builder;
-}
-
-// The files a run leaves in a folder, by name, with their bytes.
-std::map<QString, std::vector<uint8_t>> filesIn(const QString& folder, const QString& except) {
-    std::map<QString, std::vector<uint8_t>> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        if (name == except) continue;
-        files[name] = readFileBytes(QDir(folder).filePath(name).toStdString());
-    }
-    return files;
 }
 
 QStringList withoutRepeats(const QStringList& texts) {
@@ -110,31 +105,12 @@ private:
     QLabel* label_;
 };
 
-// A click as the window system would deliver it: queued, handled only when
-// somebody dispatches pending events.
-void postClick(QWidget* button) {
-    const QPointF centre = QRectF(button->rect()).center();
-    const QPointF global = button->mapToGlobal(centre);
-    QCoreApplication::postEvent(
-        button, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier));
-}
-
-bool waitCursorOn() {
-    return QGuiApplication::overrideCursor() &&
-           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-}
-
 }  // namespace
 
-class ChannelFilesDlgTest : public QObject {
+class ChannelFilesDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void waveformLimitIsAnInteger_data();
     void waveformLimitIsAnInteger();
@@ -148,16 +124,7 @@ private slots:
     void cancelClickedDuringTheSecondPassStopsTheRun();
     void aCancelLeftFromBeforeDoesNotStopTheNextRun();
     void closeButtonClosesTheDialog();
-
-private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void ChannelFilesDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void ChannelFilesDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -258,13 +225,8 @@ void ChannelFilesDlgTest::browseInputSetsTheDataPathAndTheDefaultHeader() {
     QCOMPARE(dialog.control<QLineEdit>(1004)->text(), QStringLiteral("/rec/day1/a.kwx0"));
     QCOMPARE(t.dataPath.value(), QStringLiteral("/rec/day2/"));
 
-    QCOMPARE(t.files.requests.size(), 3);
-    for (const auto& request : t.files.requests) {
-        QCOMPARE(request.kind, ScriptedFileChooser::Kind::Open);
-        QCOMPARE(request.request.filter,
-                 QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"));
-        QCOMPARE(request.request.defaultExtension, QStringLiteral("kwx"));
-    }
+    expectRequests(t.files.requests,
+                   QList<ExpectedRequest>(3, {ScriptedFileChooser::Kind::Open, kKwxFilter, "kwx"}));
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -295,13 +257,10 @@ void ChannelFilesDlgTest::browseHeaderAppliesTheHeaderNameRule() {
     QCOMPARE(dialog.control<QLineEdit>(1001)->text(), QString());
     QCOMPARE(t.dataPath.value(), QStringLiteral("/before/"));  // outputs leave it alone
 
-    QCOMPARE(t.files.requests.size(), 2);
-    for (const auto& request : t.files.requests) {
-        QCOMPARE(request.kind, ScriptedFileChooser::Kind::Save);
-        QCOMPARE(request.request.filter,
-                 QStringLiteral("Corvane Header Files (*.kwx0)|*.kwx0|All Files (*.*)|*.*||"));
-        QCOMPARE(request.request.defaultExtension, QStringLiteral("kwx0"));
-    }
+    const ExpectedRequest header{
+        ScriptedFileChooser::Kind::Save,
+        QStringLiteral("Corvane Header Files (*.kwx0)|*.kwx0|All Files (*.*)|*.*||"), "kwx0"};
+    expectRequests(t.files.requests, {header, header});
 }
 
 void ChannelFilesDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites_data() {
@@ -326,15 +285,15 @@ void ChannelFilesDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     // The channel files name their header file, so both runs write the same names.
     ChannelFilesParams params;
     params.inputPath = input.toStdString();
-    params.headerPath = headerTyped.isEmpty() ? std::string() : path(headerTyped).toStdString();
+    params.headerPath = headerTyped.isEmpty() ? std::string() : stdPath(headerTyped);
     params.pcaEnabled = pca;
     params.pcaWaveformLimit = limit.toInt();
     RecordingHost direct;
     QCOMPARE(ChannelFiles(params).run(direct), kwx::RunResult::Completed);
     QVERIFY(direct.messages.empty());
-    const auto expected = filesIn(temp_->path(), QStringLiteral("rec.kwx"));
+    const auto expected = filesInFolder(QStringLiteral("rec.kwx"));
     QCOMPARE(expected.size(), size_t{4});  // header file and channels 1 to 3
-    for (const QString& name : QDir(temp_->path()).entryList(QDir::Files)) {
+    for (const QString& name : QDir(folder()).entryList(QDir::Files)) {
         if (name != QStringLiteral("rec.kwx")) QVERIFY(QFile::remove(path(name)));
     }
 
@@ -351,7 +310,7 @@ void ChannelFilesDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     QCOMPARE(t.messages.messages, QStringList{});
     QCOMPARE(t.messages.notices, QList<QStringList>{});
     QCOMPARE(dialog.control<QLineEdit>(1004)->text(), path(headerUsed));
-    QVERIFY(filesIn(temp_->path(), QStringLiteral("rec.kwx")) == expected);
+    QVERIFY(filesInFolder(QStringLiteral("rec.kwx")) == expected);
     QCOMPARE(status.texts, withoutRepeats(fromStd(direct.statusTexts)));
     QCOMPARE(status.texts.first(), QStringLiteral("Saving file %1...").arg(path(headerUsed)));
     const QString pcaStatus = QStringLiteral("Calculating PCA vectors for channel 2...");
@@ -385,7 +344,7 @@ void ChannelFilesDlgTest::statusLineAndControlsAfterFailures() {
     QFETCH(bool, headerFileWritten);
     KwxBuilder cut = recording();
     cut.rawBytes({1, 0, 2, 0, 0, 0});
-    cut.writeTo(path(QStringLiteral("cut.kwx")).toStdString());
+    cut.writeTo(stdPath(QStringLiteral("cut.kwx")));
     const QString inputPath = input.isEmpty() ? QString() : path(input);
     for (QString& message : messages) message.replace(QStringLiteral("%1"), inputPath);
 

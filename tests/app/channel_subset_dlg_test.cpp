@@ -7,6 +7,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -28,9 +28,13 @@ using kwx::ChannelSubsetParams;
 using kwx::StretchEnd;
 using kwx::StretchStart;
 using kwx::app::CChannelSubsetDlg;
+using kwx::app::test::DialogTestCase;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kKwxFilter;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::shownText;
 using kwx::app::test::TestDialogContext;
+using kwx::app::test::waitCursorOn;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
 
@@ -60,11 +64,6 @@ KwxBuilder recording() {
         if (i % 6 == 0) builder.continuous(0, t + 3, {1, 2, 3, 4, 5});
     }
     return builder;
-}
-
-bool waitCursorShown() {
-    return QGuiApplication::overrideCursor() &&
-           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 // The fields as the controls show them, in the order they are taken:
@@ -108,11 +107,10 @@ const QStringList kInitialFields{"1", "16", "0", "1000", "1", "1", "0", "0", "",
 
 }  // namespace
 
-class ChannelSubsetDlgTest : public QObject {
+class ChannelSubsetDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void channelModeEnablesItsFields();
     void aBadFieldBeforeTheChannelModeKeepsTheEnabling();
@@ -121,16 +119,7 @@ private slots:
     void browseButtons();
     void runThroughTheButtonsWritesWhatTheOperationWrites();
     void aStoppedRunGivesItsControlsBack();
-
-private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void ChannelSubsetDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void ChannelSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -307,16 +296,10 @@ void ChannelSubsetDlgTest::browseButtons() {
     QCOMPARE(dialog.control<QLineEdit>(1004)->text(), QStringLiteral("/out/b.kwx"));
     QCOMPARE(t.dataPath.value(), QStringLiteral("/rec/day2/"));  // outputs leave it alone
 
-    QCOMPARE(t.files.requests.size(), 3);
-    const QList<ScriptedFileChooser::Kind> kinds{ScriptedFileChooser::Kind::Open,
-                                                 ScriptedFileChooser::Kind::Open,
-                                                 ScriptedFileChooser::Kind::Save};
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(t.files.requests[i].kind, kinds[i]);
-        QCOMPARE(t.files.requests[i].request.filter,
-                 QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"));
-        QCOMPARE(t.files.requests[i].request.defaultExtension, QStringLiteral("kwx"));
-    }
+    using Kind = ScriptedFileChooser::Kind;
+    expectRequests(t.files.requests, {{Kind::Open, kKwxFilter, "kwx"},
+                                      {Kind::Open, kKwxFilter, "kwx"},
+                                      {Kind::Save, kKwxFilter, "kwx"}});
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -393,13 +376,13 @@ void ChannelSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
 
         P params;
         params.inputPath = source.toStdString();
-        params.outputPath = path(QStringLiteral("expected.kwx")).toStdString();
+        params.outputPath = stdPath(QStringLiteral("expected.kwx"));
         c.expected(params);
         const auto direct = kwx::app::test::runDirectly<ChannelSubset>(params);
         QVERIFY2(direct.result == kwx::RunResult::Completed, c.name);
 
         QCOMPARE(t.messages.messages, c.fieldMessages + direct.messages);
-        QVERIFY2(readFileBytes(path(QStringLiteral("subset.kwx")).toStdString()) ==
+        QVERIFY2(readFileBytes(stdPath(QStringLiteral("subset.kwx"))) ==
                      readFileBytes(params.outputPath),
                  c.name);
         QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);
@@ -422,7 +405,7 @@ void ChannelSubsetDlgTest::aStoppedRunGivesItsControlsBack() {
     QList<bool> waitCursorDuringRun;
     t.messages.onMessage = [&](const QString& message) {
         for (int id : kRunControls) enabledDuringRun << dialog.control(id)->isEnabled();
-        waitCursorDuringRun << waitCursorShown();
+        waitCursorDuringRun << waitCursorOn();
         if (message != kNotANumber) dialog.reject();  // the user cannot close it mid-run
     };
     dialog.control<QLineEdit>(1001)->setText(source);
@@ -432,7 +415,7 @@ void ChannelSubsetDlgTest::aStoppedRunGivesItsControlsBack() {
 
     ChannelSubsetParams params;
     params.inputPath = source.toStdString();
-    params.outputPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.outputPath = stdPath(QStringLiteral("expected.kwx"));
     const auto direct = kwx::app::test::runDirectly<ChannelSubset>(params);
     QCOMPARE(direct.result, kwx::RunResult::Failed);
     QCOMPARE(direct.messages.size(), 1);
@@ -446,7 +429,7 @@ void ChannelSubsetDlgTest::aStoppedRunGivesItsControlsBack() {
     QVERIFY(dialog.isVisible());
 
     // The output is finished with what was written before the stop.
-    QCOMPARE(readFileBytes(path(QStringLiteral("subset.kwx")).toStdString()),
+    QCOMPARE(readFileBytes(stdPath(QStringLiteral("subset.kwx"))),
              readFileBytes(params.outputPath));
     for (int id : kRunControls) QVERIFY(dialog.control(id)->isEnabled());
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);

@@ -5,6 +5,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
@@ -25,7 +25,12 @@
 using kwx::ExtractContToDdt;
 using kwx::ExtractContToDdtParams;
 using kwx::app::CExtractContToDDTDlg;
+using kwx::app::test::DialogTestCase;
 using kwx::app::test::expectControls;
+using kwx::app::test::ExpectedRequest;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kDdtFilter;
+using kwx::app::test::kKwxFilter;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
 using kwx::app::test::waitCursorOn;
@@ -36,8 +41,6 @@ using kwx::test::RecordingHost;
 namespace {
 
 constexpr int kStrippedControls[] = {1044, 1006, 1008};
-const QString kKwxFilter = QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||");
-const QString kDdtFilter = QStringLiteral("Corvane Files (*.ddt)|*.ddt|All Files (*.*)|*.*||");
 
 // Two enabled continuous channels (a third one disabled) delivering their
 // samples in blocks of their own pace, with spikes and events in between.
@@ -69,11 +72,10 @@ bool strippedControlsEnabled(const CExtractContToDDTDlg& dialog) {
 
 }  // namespace
 
-class ExtractContToDdtDlgTest : public QObject {
+class ExtractContToDdtDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void checkBoxEnablesTheStrippedOutput();
     void browseButtons_data();
@@ -81,16 +83,7 @@ private slots:
     void runThroughTheButtonWritesWhatTheOperationWrites_data();
     void runThroughTheButtonWritesWhatTheOperationWrites();
     void theRunDisablesOnlyTheStrippedOutput();
-
-private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void ExtractContToDdtDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void ExtractContToDdtDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -184,12 +177,10 @@ void ExtractContToDdtDlgTest::browseButtons() {
     }
     QCOMPARE(t.dataPath.value(), QStringLiteral("/before/"));
 
-    QCOMPARE(t.files.requests.size(), 2);
-    for (const auto& request : t.files.requests) {
-        QTEST(request.kind, "kind");
-        QTEST(request.request.filter, "filter");
-        QTEST(request.request.defaultExtension, "extension");
-    }
+    QFETCH(ScriptedFileChooser::Kind, kind);
+    QFETCH(QString, filter);
+    QFETCH(QString, extension);
+    expectRequests(t.files.requests, QList<ExpectedRequest>(2, {kind, filter, extension}));
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -209,9 +200,9 @@ void ExtractContToDdtDlgTest::runThroughTheButtonWritesWhatTheOperationWrites() 
     const QString input = path(QStringLiteral("rec.kwx"));
     recording(secondFrequency).writeTo(input.toStdString());
 
-    ExtractContToDdtParams params{input.toStdString(), path("direct.ddt").toStdString(),
+    ExtractContToDdtParams params{input.toStdString(), stdPath("direct.ddt"),
                                   std::nullopt};
-    if (writeStripped) params.strippedOutputPath = path("direct-stripped.kwx").toStdString();
+    if (writeStripped) params.strippedOutputPath = stdPath("direct-stripped.kwx");
     RecordingHost direct;
     ExtractContToDdt(params).run(direct);
 
@@ -227,13 +218,13 @@ void ExtractContToDdtDlgTest::runThroughTheButtonWritesWhatTheOperationWrites() 
     QStringList directMessages;
     for (const auto& message : direct.messages) directMessages << QString::fromStdString(message);
     QCOMPARE(t.messages.messages, directMessages);
-    QCOMPARE(readFileBytes(path("out.ddt").toStdString()),
-             readFileBytes(path("direct.ddt").toStdString()));
+    QCOMPARE(readFileBytes(stdPath("out.ddt")),
+             readFileBytes(stdPath("direct.ddt")));
     if (ddtSize >= 0) QCOMPARE(QFileInfo(path("out.ddt")).size(), ddtSize);
     QCOMPARE(QFile::exists(path("stripped.kwx")), writeStripped);
     if (writeStripped) {
-        QCOMPARE(readFileBytes(path("stripped.kwx").toStdString()),
-                 readFileBytes(path("direct-stripped.kwx").toStdString()));
+        QCOMPARE(readFileBytes(stdPath("stripped.kwx")),
+                 readFileBytes(stdPath("direct-stripped.kwx")));
     }
     QCOMPARE(strippedControlsEnabled(dialog), writeStripped);
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);

@@ -9,6 +9,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -31,9 +31,14 @@
 using kwx::MergeFiles;
 using kwx::MergeFilesParams;
 using kwx::app::CMergeFilesDlg;
+using kwx::app::test::DialogTestCase;
 using kwx::app::test::expectControls;
+using kwx::app::test::ExpectedRequest;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kKwxFilter;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
+using kwx::app::test::waitCursorOn;
 using kwx::test::KwxBuilder;
 using kwx::test::readFileBytes;
 
@@ -86,18 +91,12 @@ std::vector<std::string> stdPaths(const QStringList& paths) {
     return result;
 }
 
-bool waitCursorShown() {
-    return QGuiApplication::overrideCursor() &&
-           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-}
-
 }  // namespace
 
-class MergeFilesDlgTest : public QObject {
+class MergeFilesDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void theGapMustBeAnInteger_data();
     void theGapMustBeAnInteger();
@@ -111,17 +110,7 @@ private slots:
     void mergeThroughTheButtonsWritesWhatTheOperationWrites();
     void mergeBeforeChoosingTriesToOpenTheInstructionLine();
     void aFailingMergeGivesItsControlsBack();
-
-private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
-    QString folder() const { return temp_->path() + QStringLiteral("/"); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void MergeFilesDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void MergeFilesDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -224,11 +213,7 @@ void MergeFilesDlgTest::selectFilesListsTheFilesInTheChoosersOrder() {
     QCOMPARE(t.dataPath.value(), folder());
     QCOMPARE(t.messages.messages, QStringList{});
 
-    QCOMPARE(t.files.requests.size(), 1);
-    QCOMPARE(t.files.requests[0].kind, ScriptedFileChooser::Kind::OpenMany);
-    QCOMPARE(t.files.requests[0].request.filter,
-             QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"));
-    QCOMPARE(t.files.requests[0].request.defaultExtension, QStringLiteral("kwx"));
+    expectRequests(t.files.requests, {{ScriptedFileChooser::Kind::OpenMany, kKwxFilter, "kwx"}});
 
     // The lines cannot be selected.
     for (int row = 0; row < fileList(dialog)->count(); ++row) {
@@ -293,7 +278,7 @@ void MergeFilesDlgTest::answerLength() {
 }
 
 void MergeFilesDlgTest::aCancelledOrOverlongChoiceChangesNothing() {
-    recording(0).writeTo(path("a.kwx").toStdString());
+    recording(0).writeTo(stdPath("a.kwx"));
     TestDialogContext t;
     CMergeFilesDlg dialog(t.context);
     t.files.answer(QStringList{path("a.kwx")});
@@ -345,12 +330,8 @@ void MergeFilesDlgTest::browseSetsTheOutputOnly() {
     QCOMPARE(dialog.control<QLineEdit>(1004)->text(), QStringLiteral("/out/merged.kwx"));
     QCOMPARE(t.dataPath.value(), QStringLiteral("/rec/"));
     QCOMPARE(dialog.fileListLines(), QStringList{CMergeFilesDlg::instructionLine()});
-    for (const auto& request : t.files.requests) {
-        QCOMPARE(request.kind, ScriptedFileChooser::Kind::Save);
-        QCOMPARE(request.request.filter,
-                 QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"));
-        QCOMPARE(request.request.defaultExtension, QStringLiteral("kwx"));
-    }
+    expectRequests(t.files.requests,
+                   QList<ExpectedRequest>(2, {ScriptedFileChooser::Kind::Save, kKwxFilter, "kwx"}));
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -393,14 +374,14 @@ void MergeFilesDlgTest::mergeThroughTheButtonsWritesWhatTheOperationWrites() {
 
     MergeFilesParams params;
     params.inputPaths = stdPaths(inputs);
-    params.outputPath = path("expected.kwx").toStdString();
+    params.outputPath = stdPath("expected.kwx");
     params.gapSeconds = gapRun;
     params.addFileMarkers = markersRun != 0;
     const auto direct = kwx::app::test::runDirectly<MergeFiles>(params);
     QCOMPARE(direct.result, kwx::RunResult::Completed);
 
     QCOMPARE(t.messages.messages, messages);
-    QCOMPARE(readFileBytes(path("merged.kwx").toStdString()), readFileBytes(params.outputPath));
+    QCOMPARE(readFileBytes(stdPath("merged.kwx")), readFileBytes(params.outputPath));
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);
     for (int id : kRunControls) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -415,7 +396,7 @@ void MergeFilesDlgTest::mergeBeforeChoosingTriesToOpenTheInstructionLine() {
     bool waitCursorDuringMessage = true;
     QList<bool> enabledDuringMessage;
     t.messages.onMessage = [&](const QString&) {
-        waitCursorDuringMessage = waitCursorShown();
+        waitCursorDuringMessage = waitCursorOn();
         for (int id : kRunControls) enabledDuringMessage << dialog.control(id)->isEnabled();
     };
     dialog.control<QLineEdit>(1004)->setText(path("merged.kwx"));
@@ -445,7 +426,7 @@ void MergeFilesDlgTest::aFailingMergeGivesItsControlsBack() {
     t.messages.onMessage = [&](const QString&) {
         for (int id : kRunControls) enabledDuringRun << dialog.control(id)->isEnabled();
         enabledDuringRun << dialog.control(1004)->isEnabled() << dialog.control(1009)->isEnabled();
-        waitCursorDuringRun = waitCursorShown();
+        waitCursorDuringRun = waitCursorOn();
         dialog.reject();  // the user cannot close the dialog meanwhile
     };
     dialog.control<QCheckBox>(1011)->setChecked(false);
@@ -456,7 +437,7 @@ void MergeFilesDlgTest::aFailingMergeGivesItsControlsBack() {
 
     MergeFilesParams params;
     params.inputPaths = stdPaths(inputs);
-    params.outputPath = path("expected.kwx").toStdString();
+    params.outputPath = stdPath("expected.kwx");
     const auto direct = kwx::app::test::runDirectly<MergeFiles>(params);
     QCOMPARE(direct.result, kwx::RunResult::Failed);
     QCOMPARE(direct.messages.size(), 1);

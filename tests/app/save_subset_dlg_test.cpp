@@ -6,6 +6,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "tests/support/kwx_builder.h"
 
 #include <QCheckBox>
@@ -17,11 +18,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using kwx::SaveSubsetParams;
 using kwx::app::CSaveSubsetDlg;
+using kwx::app::test::DialogTestCase;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kKwxFilter;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::shownText;
 using kwx::app::test::TestDialogContext;
@@ -48,11 +51,10 @@ KwxBuilder recording() {
 
 }  // namespace
 
-class SaveSubsetDlgTest : public QObject {
+class SaveSubsetDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void enablingFollowsTheMode();
     void aBadSizeKeepsTheModeAsItWas();
@@ -66,16 +68,7 @@ private slots:
     void aSizeThatIsNotAnIntegerKeepsTheSizeItHad_data();
     void aSizeThatIsNotAnIntegerKeepsTheSizeItHad();
     void f1OpensHelp();
-
-private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void SaveSubsetDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void SaveSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -230,16 +223,10 @@ void SaveSubsetDlgTest::browseButtons() {
     QCOMPARE(dialog.control<QLineEdit>(1004)->text(), QStringLiteral("/out/b.kwx"));
     QCOMPARE(t.dataPath.value(), QStringLiteral("/rec/day1/"));  // outputs leave it alone
 
-    QCOMPARE(t.files.requests.size(), 3);
-    const QList<ScriptedFileChooser::Kind> kinds{ScriptedFileChooser::Kind::Open,
-                                                 ScriptedFileChooser::Kind::Open,
-                                                 ScriptedFileChooser::Kind::Save};
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(t.files.requests[i].kind, kinds[i]);
-        QCOMPARE(t.files.requests[i].request.filter,
-                 QStringLiteral("Corvane Files (*.kwx)|*.kwx|All Files (*.*)|*.*||"));
-        QCOMPARE(t.files.requests[i].request.defaultExtension, QStringLiteral("kwx"));
-    }
+    using Kind = ScriptedFileChooser::Kind;
+    expectRequests(t.files.requests, {{Kind::Open, kKwxFilter, "kwx"},
+                                      {Kind::Open, kKwxFilter, "kwx"},
+                                      {Kind::Save, kKwxFilter, "kwx"}});
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -283,7 +270,7 @@ void SaveSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
 
     SaveSubsetParams params;
     params.sourcePath = source.toStdString();
-    params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.destinationPath = stdPath(QStringLiteral("expected.kwx"));
     params.mode = sizeMode ? kwx::SubsetMode::FirstMegabytes : kwx::SubsetMode::TimeRange;
     params.sizeLimitMb = sizeMb;
     params.rangeStartSeconds = sizeMode ? 0.0 : start;
@@ -293,9 +280,9 @@ void SaveSubsetDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     QCOMPARE(direct.result, kwx::RunResult::Completed);
 
     QCOMPARE(t.messages.messages, QStringList{});
-    QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
+    QCOMPARE(readFileBytes(stdPath(QStringLiteral("part.kwx"))),
              readFileBytes(params.destinationPath));
-    QCOMPARE(t.dataPath.value(), temp_->path() + QStringLiteral("/"));
+    QCOMPARE(t.dataPath.value(), folder());
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);
     for (int id : {1006, 1002, 1005, 2}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -325,7 +312,7 @@ void SaveSubsetDlgTest::runDisablesItsButtonsAndShowsTheWaitCursor() {
 
     SaveSubsetParams params;
     params.sourcePath = source.toStdString();
-    params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.destinationPath = stdPath(QStringLiteral("expected.kwx"));
     const auto direct = kwx::app::test::runSaveSubsetDirectly(params);
     QCOMPARE(direct.result, kwx::RunResult::Failed);
     QCOMPARE(t.messages.messages, direct.messages);
@@ -335,7 +322,7 @@ void SaveSubsetDlgTest::runDisablesItsButtonsAndShowsTheWaitCursor() {
 
     for (int id : {1006, 1002, 1005, 2}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
+    QCOMPARE(readFileBytes(stdPath(QStringLiteral("part.kwx"))),
              readFileBytes(params.destinationPath));
 }
 
@@ -354,10 +341,10 @@ void SaveSubsetDlgTest::runGoesOnAfterABadField() {
 
     SaveSubsetParams params;  // start taken; end and shift as they were
     params.sourcePath = source.toStdString();
-    params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.destinationPath = stdPath(QStringLiteral("expected.kwx"));
     params.rangeStartSeconds = 3.0;
     QCOMPARE(kwx::app::test::runSaveSubsetDirectly(params).result, kwx::RunResult::Completed);
-    QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
+    QCOMPARE(readFileBytes(stdPath(QStringLiteral("part.kwx"))),
              readFileBytes(params.destinationPath));
 }
 
@@ -385,11 +372,11 @@ void SaveSubsetDlgTest::aSizeThatIsNotAnIntegerKeepsTheSizeItHad() {
 
     SaveSubsetParams params;
     params.sourcePath = source.toStdString();
-    params.destinationPath = path(QStringLiteral("expected.kwx")).toStdString();
+    params.destinationPath = stdPath(QStringLiteral("expected.kwx"));
     params.mode = kwx::SubsetMode::FirstMegabytes;
     params.sizeLimitMb = 10;
     QCOMPARE(kwx::app::test::runSaveSubsetDirectly(params).result, kwx::RunResult::Completed);
-    QCOMPARE(readFileBytes(path(QStringLiteral("part.kwx")).toStdString()),
+    QCOMPARE(readFileBytes(stdPath(QStringLiteral("part.kwx"))),
              readFileBytes(params.destinationPath));
     QCOMPARE(QFileInfo(path(QStringLiteral("part.kwx"))).size(), QFileInfo(source).size());
 }

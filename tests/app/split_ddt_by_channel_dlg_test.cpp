@@ -5,6 +5,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "operations/split_ddt_by_channel.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/recording_host.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -27,7 +27,11 @@
 using kwx::SplitDdtByChannel;
 using kwx::SplitDdtByChannelParams;
 using kwx::app::CSplitDDTByChannelDlg;
+using kwx::app::test::DialogTestCase;
 using kwx::app::test::expectControls;
+using kwx::app::test::ExpectedRequest;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kDdtFilter;
 using kwx::app::test::postClick;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
@@ -42,23 +46,12 @@ QString textOf(const CSplitDDTByChannelDlg& dialog, int id) {
     return dialog.control<QLineEdit>(id)->text();
 }
 
-// The files a run leaves in a folder, by name, with their bytes.
-std::map<QString, std::vector<uint8_t>> filesIn(const QString& folder, const QString& except) {
-    std::map<QString, std::vector<uint8_t>> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        if (name == except) continue;
-        files[name] = readFileBytes(QDir(folder).filePath(name).toStdString());
-    }
-    return files;
-}
-
 }  // namespace
 
-class SplitDdtByChannelDlgTest : public QObject {
+class SplitDdtByChannelDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void browseSetsTheDataPathAndTheBaseName_data();
     void browseSetsTheDataPathAndTheBaseName();
@@ -69,15 +62,8 @@ private slots:
     void cancelClickedDuringTheRunStopsBetweenChunks();
 
 private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
     QString input() const { return path(QStringLiteral("rec.ddt")); }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void SplitDdtByChannelDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void SplitDdtByChannelDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -141,13 +127,8 @@ void SplitDdtByChannelDlgTest::browseSetsTheDataPathAndTheBaseName() {
     QTEST(textOf(dialog, 1004), "base");
     QTEST(t.dataPath.value(), "dataPath");
 
-    QCOMPARE(t.files.requests.size(), 2);
-    for (const auto& request : t.files.requests) {
-        QCOMPARE(request.kind, ScriptedFileChooser::Kind::Open);
-        QCOMPARE(request.request.filter,
-                 QStringLiteral("Corvane Files (*.ddt)|*.ddt|All Files (*.*)|*.*||"));
-        QCOMPARE(request.request.defaultExtension, QStringLiteral("ddt"));
-    }
+    expectRequests(t.files.requests,
+                   QList<ExpectedRequest>(2, {ScriptedFileChooser::Kind::Open, kDdtFilter, "ddt"}));
     QCOMPARE(t.messages.messages, QStringList{});
 }
 
@@ -166,11 +147,11 @@ void SplitDdtByChannelDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites(
 
     SplitDdtByChannelParams params;
     params.inputPath = input().toStdString();
-    if (!typedBase.isEmpty()) params.baseOutputName = path(typedBase).toStdString();
+    if (!typedBase.isEmpty()) params.baseOutputName = stdPath(typedBase);
     RecordingHost direct;
     QCOMPARE(SplitDdtByChannel(params).run(direct), kwx::RunResult::Completed);
     QVERIFY(direct.messages.empty());
-    const auto expected = filesIn(temp_->path(), QStringLiteral("rec.ddt"));
+    const auto expected = filesInFolder(QStringLiteral("rec.ddt"));
     QCOMPARE(expected.size(), size_t{3});
     for (const auto& [name, bytes] : expected) {
         QVERIFY(name.startsWith(usedBase + "_ch00"));
@@ -186,7 +167,7 @@ void SplitDdtByChannelDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites(
     dialog.control<QPushButton>(1006)->click();
 
     QCOMPARE(t.messages.messages, QStringList{});
-    QVERIFY(filesIn(temp_->path(), QStringLiteral("rec.ddt")) == expected);
+    QVERIFY(filesInFolder(QStringLiteral("rec.ddt")) == expected);
     QCOMPARE(textOf(dialog, 1004), path(usedBase));
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 100);
     for (int id : {1006, 1002, 1}) QVERIFY(dialog.control(id)->isEnabled());
@@ -219,7 +200,7 @@ void SplitDdtByChannelDlgTest::emptyOrMissingInput() {
 
     QCOMPARE(t.messages.messages, messages);
     QCOMPARE(textOf(dialog, 1004), shownBase);
-    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files), QStringList{});
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{});
     for (int id : {1006, 1002, 1}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(!dialog.control(1015)->isEnabled());
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 0);
@@ -239,7 +220,7 @@ void SplitDdtByChannelDlgTest::cancelClickedDuringTheRunStopsBetweenChunks() {
     kwx::test::writeFileBytes(input().toStdString(), bytes);
     SplitDdtByChannelParams params;
     params.inputPath = input().toStdString();
-    params.baseOutputName = path(QStringLiteral("whole")).toStdString();
+    params.baseOutputName = stdPath(QStringLiteral("whole"));
     RecordingHost direct;
     QCOMPARE(SplitDdtByChannel(params).run(direct), kwx::RunResult::Completed);
 
@@ -280,8 +261,8 @@ void SplitDdtByChannelDlgTest::cancelClickedDuringTheRunStopsBetweenChunks() {
     qint64 cutSize = -1;
     for (int channel : {1, 2}) {
         const QString suffix = QStringLiteral("_ch%1.ddt").arg(channel, 3, 10, QLatin1Char('0'));
-        const auto whole = readFileBytes(path("whole" + suffix).toStdString());
-        const auto cut = readFileBytes(path("cut" + suffix).toStdString());
+        const auto whole = readFileBytes(stdPath("whole" + suffix));
+        const auto cut = readFileBytes(stdPath("cut" + suffix));
         QCOMPARE(whole.size(), size_t{432 + 2 * kFrames});
         QVERIFY(cut.size() > 432 && cut.size() < whole.size());
         QVERIFY(std::equal(cut.begin(), cut.end(), whole.begin()));

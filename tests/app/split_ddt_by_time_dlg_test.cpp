@@ -6,6 +6,7 @@
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
+#include "dialog_test_case.h"
 #include "operations/split_ddt_by_time.h"
 #include "tests/support/ddt_builder.h"
 #include "tests/support/recording_host.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -26,7 +26,11 @@
 using kwx::SplitDdtByTime;
 using kwx::SplitDdtByTimeParams;
 using kwx::app::CSplitDDTByTimeDlg;
+using kwx::app::test::DialogTestCase;
 using kwx::app::test::expectControls;
+using kwx::app::test::ExpectedRequest;
+using kwx::app::test::expectRequests;
+using kwx::app::test::kDdtFilter;
 using kwx::app::test::postClick;
 using kwx::app::test::ScriptedFileChooser;
 using kwx::app::test::TestDialogContext;
@@ -69,23 +73,12 @@ void typeSeconds(CSplitDDTByTimeDlg& dialog, const QString& keys) {
     QTest::keyClicks(edit, keys);
 }
 
-// The files a run leaves in a folder, by name, with their bytes.
-std::map<QString, std::vector<uint8_t>> filesIn(const QString& folder, const QString& except) {
-    std::map<QString, std::vector<uint8_t>> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        if (name == except) continue;
-        files[name] = readFileBytes(QDir(folder).filePath(name).toStdString());
-    }
-    return files;
-}
-
 }  // namespace
 
-class SplitDdtByTimeDlgTest : public QObject {
+class SplitDdtByTimeDlgTest : public DialogTestCase {
     Q_OBJECT
 
 private slots:
-    void init();
     void opensWithItsControlsAndInitialValues();
     void browseLoadsTheFileAndOffersHalfItsLength();
     void figuresFollowEachKeystroke();
@@ -98,20 +91,13 @@ private slots:
     void cancelClickedDuringTheRunKeepsTheFilesWritten();
 
 private:
-    QString path(const QString& name) const { return temp_->filePath(name); }
     QString input() const { return path(QStringLiteral("rec.ddt")); }
     // A 100-second, one-channel file: 100000 frames at 1000 Hz.
     void writeHundredSeconds() const {
         DdtBuilder().channels(1).frequency(1000).patternFrames(100000).writeTo(
             input().toStdString());
     }
-    std::unique_ptr<QTemporaryDir> temp_;
 };
-
-void SplitDdtByTimeDlgTest::init() {
-    temp_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp_->isValid());
-}
 
 void SplitDdtByTimeDlgTest::opensWithItsControlsAndInitialValues() {
     TestDialogContext t;
@@ -175,7 +161,7 @@ void SplitDdtByTimeDlgTest::browseLoadsTheFileAndOffersHalfItsLength() {
     dialog.control<QPushButton>(1002)->click();
     QCOMPARE(textOf(dialog, 1001), input());
     QCOMPARE(textOf(dialog, 1004), path(QStringLiteral("rec")));  // the typed base is replaced
-    QCOMPARE(t.dataPath.value(), temp_->path() + "/");
+    QCOMPARE(t.dataPath.value(), folder());
     QCOMPARE(textOf(dialog, 1025), QStringLiteral("100"));
     QCOMPARE(textOf(dialog, 1027), QStringLiteral("50.000000"));
     QCOMPARE(textOf(dialog, 1028), QStringLiteral("2"));
@@ -192,13 +178,8 @@ void SplitDdtByTimeDlgTest::browseLoadsTheFileAndOffersHalfItsLength() {
     QCOMPARE(t.dataPath.value(), QStringLiteral("/nonexistent-folder/"));
     QCOMPARE(textOf(dialog, 1004), QStringLiteral("/nonexistent-folder/gone"));
 
-    QCOMPARE(t.files.requests.size(), 3);
-    for (const auto& request : t.files.requests) {
-        QCOMPARE(request.kind, ScriptedFileChooser::Kind::Open);
-        QCOMPARE(request.request.filter,
-                 QStringLiteral("Corvane Files (*.ddt)|*.ddt|All Files (*.*)|*.*||"));
-        QCOMPARE(request.request.defaultExtension, QStringLiteral("ddt"));
-    }
+    expectRequests(t.files.requests,
+                   QList<ExpectedRequest>(3, {ScriptedFileChooser::Kind::Open, kDdtFilter, "ddt"}));
 }
 
 // Each key runs the seconds rule; the figures seen after each change of the
@@ -287,7 +268,7 @@ void SplitDdtByTimeDlgTest::resetRestoresHalfTheLengthAndTheNames() {
     QCOMPARE(textOf(dialog, 1028), QStringLiteral("2"));
     QVERIFY(!leftoverLineShown(dialog));
     QCOMPARE(textOf(dialog, 1004), path(QStringLiteral("rec")));
-    QCOMPARE(t.dataPath.value(), temp_->path() + "/");
+    QCOMPARE(t.dataPath.value(), folder());
 
     // With no input path, Reset empties the data path and the base.
     dialog.control<QLineEdit>(1001)->clear();
@@ -314,7 +295,7 @@ void SplitDdtByTimeDlgTest::zeroSecondsAndAnEmptyInputStartNothing() {
     QCOMPARE(textOf(dialog, 1028), QStringLiteral("2"));  // zero changes no figure
     dialog.control<QPushButton>(1006)->click();
     QCOMPARE(t.messages.messages, QStringList{kZeroSeconds});
-    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files), QStringList{"rec.ddt"});
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"rec.ddt"});
     for (int id : {1006, 1002, 1, 1045, 1027}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(!dialog.control(1015)->isEnabled());
 }
@@ -346,7 +327,7 @@ void SplitDdtByTimeDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     RecordingHost direct;
     QCOMPARE(SplitDdtByTime(params).run(direct), kwx::RunResult::Completed);
     QVERIFY(direct.messages.empty());
-    const auto expected = filesIn(temp_->path(), QStringLiteral("rec.ddt"));
+    const auto expected = filesInFolder(QStringLiteral("rec.ddt"));
     QCOMPARE(int(expected.size()), files);
     for (const auto& [name, bytes] : expected) QVERIFY(QFile::remove(path(name)));
 
@@ -360,7 +341,7 @@ void SplitDdtByTimeDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     dialog.control<QPushButton>(1006)->click();
 
     QCOMPARE(t.messages.messages, QStringList{});
-    QVERIFY(filesIn(temp_->path(), QStringLiteral("rec.ddt")) == expected);
+    QVERIFY(filesInFolder(QStringLiteral("rec.ddt")) == expected);
     QCOMPARE(textOf(dialog, 1004), base);
     QCOMPARE(textOf(dialog, 1027), typed);  // the run keeps the seconds entered
     QCOMPARE(dialog.control<QProgressBar>(1007)->value(), 100);
@@ -383,7 +364,7 @@ void SplitDdtByTimeDlgTest::anInputGoneSinceBrowseIsReportedTwice() {
     dialog.control<QPushButton>(1006)->click();
     const QString cannotOpen = QStringLiteral("Cannot open original data file '%1'").arg(input());
     QCOMPARE(t.messages.messages, (QStringList{cannotOpen, cannotOpen}));
-    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files), QStringList{});
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{});
     for (int id : {1006, 1002, 1, 1045, 1027}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(!dialog.control(1015)->isEnabled());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -395,11 +376,11 @@ void SplitDdtByTimeDlgTest::cancelClickedDuringTheRunKeepsTheFilesWritten() {
     writeHundredSeconds();
     SplitDdtByTimeParams params;
     params.inputPath = input().toStdString();
-    params.baseOutputName = path(QStringLiteral("rec")).toStdString();
+    params.baseOutputName = stdPath(QStringLiteral("rec"));
     params.secondsPerFile = 10.0f;
     RecordingHost direct;
     QCOMPARE(SplitDdtByTime(params).run(direct), kwx::RunResult::Completed);
-    auto expected = filesIn(temp_->path(), QStringLiteral("rec.ddt"));
+    auto expected = filesInFolder(QStringLiteral("rec.ddt"));
     QCOMPARE(expected.size(), size_t{10});
     for (const auto& [name, bytes] : expected) QVERIFY(QFile::remove(path(name)));
 
@@ -436,7 +417,7 @@ void SplitDdtByTimeDlgTest::cancelClickedDuringTheRunKeepsTheFilesWritten() {
 
     // Files 1 to 3 as the whole run writes them, and no more.
     expected.erase(expected.upper_bound(QStringLiteral("rec_003.ddt")), expected.end());
-    QVERIFY(filesIn(temp_->path(), QStringLiteral("rec.ddt")) == expected);
+    QVERIFY(filesInFolder(QStringLiteral("rec.ddt")) == expected);
     QCOMPARE(progress->value(), 0);
     for (int id : {1006, 1002, 1, 1045, 1027}) QVERIFY(dialog.control(id)->isEnabled());
     QVERIFY(!cancel->isEnabled());
