@@ -57,7 +57,9 @@ TEST(DdtOutput, WhatStaysOnDisk) {
             if (c.finish) output->finish();
         }
         ASSERT_EQ(fs::exists(path), c.size.has_value());
-        if (c.size) EXPECT_EQ(fs::file_size(path), *c.size);
+        if (c.size) {
+            EXPECT_EQ(fs::file_size(path), *c.size);
+        }
     }
 }
 
@@ -75,7 +77,9 @@ TEST(DdtOutput, AHeaderCutShortByTheDiskCountsAsNone) {
             EXPECT_EQ(fs::file_size(path), 100u);
         }
         EXPECT_EQ(fs::exists(path), policy == Policy::Emptied);
-        if (policy == Policy::Emptied) EXPECT_EQ(fs::file_size(path), 0u);
+        if (policy == Policy::Emptied) {
+            EXPECT_EQ(fs::file_size(path), 0u);
+        }
     }
 }
 
