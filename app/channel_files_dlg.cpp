@@ -46,19 +46,27 @@ CChannelFilesDlg::CChannelFilesDlg(DialogContext& context, QWidget* parent)
     // Cancel is only ever enabled by a running job.
     setControlEnabled(kCancelButton, false);
 
-    runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
-                              [this](RunPoint point) {
-        switch (point) {
-            case RunPoint::CancelPossible: runEvents().setControlsEnabled({kCancelButton}, true); break;
-            case RunPoint::CancelOver: runEvents().setControlsEnabled({kCancelButton}, false); break;
-            case RunPoint::CopyingBegins:
-                runEvents().setControlsEnabled({kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, false);
-                break;
-            case RunPoint::CopyingEnds:
-                runEvents().setControlsEnabled({kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, true);
-                break;
-        }
-    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
+    runEvents().setReactions(
+        {[this] { runEvents().setWaitCursor(true); },
+         [this](RunPoint point) {
+             switch (point) {
+                 case RunPoint::CancelPossible:
+                     runEvents().setControlsEnabled({kCancelButton}, true);
+                     break;
+                 case RunPoint::CancelOver:
+                     runEvents().setControlsEnabled({kCancelButton}, false);
+                     break;
+                 case RunPoint::CopyingBegins:
+                     runEvents().setControlsEnabled(
+                         {kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, false);
+                     break;
+                 case RunPoint::CopyingEnds:
+                     runEvents().setControlsEnabled(
+                         {kRunButton, kInputBrowse, kHeaderBrowse, kCloseButton}, true);
+                     break;
+             }
+         },
+         [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CChannelFilesDlg::~CChannelFilesDlg() = default;

@@ -62,14 +62,18 @@ CChannelSubsetDlg::CChannelSubsetDlg(DialogContext& context, QWidget* parent)
     applyEnablingRule();
 
     // A run shows the wait cursor throughout and locks its buttons while it copies.
-    runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
-                              [this](RunPoint point) {
-        if (point == RunPoint::CopyingBegins) {
-            runEvents().setControlsEnabled({kRunButton, kInputBrowse, kOutputBrowse, kCloseButton}, false);
-        } else if (point == RunPoint::CopyingEnds) {
-            runEvents().setControlsEnabled({kRunButton, kCloseButton, kInputBrowse, kOutputBrowse}, true);
-        }
-    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
+    runEvents().setReactions(
+        {[this] { runEvents().setWaitCursor(true); },
+         [this](RunPoint point) {
+             if (point == RunPoint::CopyingBegins) {
+                 runEvents().setControlsEnabled(
+                     {kRunButton, kInputBrowse, kOutputBrowse, kCloseButton}, false);
+             } else if (point == RunPoint::CopyingEnds) {
+                 runEvents().setControlsEnabled(
+                     {kRunButton, kCloseButton, kInputBrowse, kOutputBrowse}, true);
+             }
+         },
+         [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CChannelSubsetDlg::~CChannelSubsetDlg() = default;

@@ -51,9 +51,12 @@ CExtractContToDDTDlg::CExtractContToDDTDlg(DialogContext& context, QWidget* pare
     // The stripped output's controls are off while a run writes; the cursor waits throughout.
     runEvents().setReactions({[this] { runEvents().setWaitCursor(true); },
                               [this](RunPoint point) {
-        if (point == RunPoint::CopyingBegins) enableStrippedControls(false);
-        if (point == RunPoint::CopyingEnds) enableStrippedControls(writeStripped_ != 0);
-    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
+                                  if (point == RunPoint::CopyingBegins)
+                                      enableStrippedControls(false);
+                                  if (point == RunPoint::CopyingEnds)
+                                      enableStrippedControls(writeStripped_ != 0);
+                              },
+                              [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CExtractContToDDTDlg::~CExtractContToDDTDlg() = default;

@@ -56,18 +56,20 @@ CMergeFilesDlg::CMergeFilesDlg(DialogContext& context, QWidget* parent)
 
     // Everything that could change the run is off while it copies, under the wait cursor.
     const auto enableRunControls = [this](bool enabled) {
-        runEvents().setControlsEnabled({kMergeButton, kCloseButton, kSelectFilesButton, kOutputBrowse,
-                                        kSortCheck, kGapEdit, kMarkerCheck},
+        runEvents().setControlsEnabled({kMergeButton, kCloseButton, kSelectFilesButton,
+                                        kOutputBrowse, kSortCheck, kGapEdit, kMarkerCheck},
                                        enabled);
     };
-    runEvents().setReactions({{}, [this, enableRunControls](RunPoint point) {
-        if (point == RunPoint::CopyingBegins) {
-            runEvents().setWaitCursor(true);
-            enableRunControls(false);
-        } else if (point == RunPoint::CopyingEnds) {
-            enableRunControls(true);
-        }
-    }, [this](RunResult) { runEvents().setWaitCursor(false); }});
+    runEvents().setReactions({{},
+                              [this, enableRunControls](RunPoint point) {
+                                  if (point == RunPoint::CopyingBegins) {
+                                      runEvents().setWaitCursor(true);
+                                      enableRunControls(false);
+                                  } else if (point == RunPoint::CopyingEnds) {
+                                      enableRunControls(true);
+                                  }
+                              },
+                              [this](RunResult) { runEvents().setWaitCursor(false); }});
 }
 
 CMergeFilesDlg::~CMergeFilesDlg() = default;

@@ -52,13 +52,18 @@ CSaveSubsetDlg::CSaveSubsetDlg(DialogContext& context, QWidget* parent)
     applyEnablingRule();
 
     // The run buttons are off while a run copies; the handler shows the wait cursor.
-    runEvents().setReactions({{}, [this](RunPoint point) {
-        if (point == RunPoint::CopyingBegins) {
-            runEvents().setControlsEnabled({kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
-        } else if (point == RunPoint::CopyingEnds) {
-            runEvents().setControlsEnabled({kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
-        }
-    }, {}});
+    runEvents().setReactions(
+        {{},
+         [this](RunPoint point) {
+             if (point == RunPoint::CopyingBegins) {
+                 runEvents().setControlsEnabled(
+                     {kRunButton, kSourceBrowse, kDestinationBrowse, kCloseButton}, false);
+             } else if (point == RunPoint::CopyingEnds) {
+                 runEvents().setControlsEnabled(
+                     {kRunButton, kCloseButton, kSourceBrowse, kDestinationBrowse}, true);
+             }
+         },
+         {}});
 }
 
 CSaveSubsetDlg::~CSaveSubsetDlg() = default;
