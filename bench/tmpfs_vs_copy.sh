@@ -68,7 +68,8 @@ ddt=$in/ddt-32ch-${mib}MiB.ddt
 copy=$work/plain_copy
 cc -O2 -o "$copy" "$here/plain_copy.c"
 
-# One run: prints "wall_seconds peak_kib". The outputs of the run before are
+# One run: prints "wall_microseconds cpu_seconds peak_kib" (cpu = user + system,
+# which other load on a shared machine disturbs less than the wall time). The outputs of the run before are
 # removed first, and dirty pages written back, outside the clock.
 timed() {
   rm -rf "$out"
@@ -77,13 +78,13 @@ timed() {
   local record start end
   record=$work/time.txt
   start=$(date +%s%N)
-  /usr/bin/time -f '%M %x' -o "$record" "$@" >/dev/null 2>"$work/stderr.txt" || {
+  /usr/bin/time -f '%M %U %S' -o "$record" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "failed: $*" >&2
     cat "$work/stderr.txt" >&2
     exit 1
   }
   end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 )) $(cut -d' ' -f1 "$record" | tail -n 1)"
+  echo "$(( (end - start) / 1000 ))" "$(tail -n 1 "$record" | awk '{ print $2 + $3, $1 }')"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -91,20 +92,25 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] :
 # row NAME GOAL 'COMMAND' 'BASELINE': both strings are run by sh, in turn.
 row() {
   local name=$1 goal=$2 command=$3 baseline=$4 i
-  local -a cmd_us=() base_us=() peaks=()
+  local -a cmd_us=() base_us=() cmd_cpu=() base_cpu=() peaks=()
   for ((i = 0; i < reps; i++)); do
-    read -r us kib < <(timed sh -c "$command")
+    read -r us cpu kib < <(timed sh -c "$command")
     cmd_us+=("$us")
+    cmd_cpu+=("$cpu")
     peaks+=("$kib")
-    read -r us kib < <(timed sh -c "$baseline")
+    read -r us cpu kib < <(timed sh -c "$baseline")
     base_us+=("$us")
+    base_cpu+=("$cpu")
   done
-  local cm bm pk
+  local cm bm cc bc pk
   cm=$(printf '%s\n' "${cmd_us[@]}" | median)
   bm=$(printf '%s\n' "${base_us[@]}" | median)
+  cc=$(printf '%s\n' "${cmd_cpu[@]}" | median)
+  bc=$(printf '%s\n' "${base_cpu[@]}" | median)
   pk=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)
-  awk -v n="$name" -v c="$cm" -v b="$bm" -v g="$goal" -v p="$pk" 'BEGIN {
-    printf "%-26s %8.3f s %8.3f s %6.2f %8s %8.1f MiB\n", n, c / 1e6, b / 1e6, c / b, "<= " g, p / 1024 }'
+  awk -v n="$name" -v c="$cm" -v b="$bm" -v cc="$cc" -v bc="$bc" -v g="$goal" -v p="$pk" 'BEGIN {
+    printf "%-26s %8.3f s %8.3f s %6.2f %8s %8.1f MiB %6.2f\n", n, c / 1e6, b / 1e6, c / b, "<= " g, p / 1024,
+      (bc > 0 ? cc / bc : 0) }'
 }
 
 q() { printf '%q ' "$@"; }
@@ -112,7 +118,7 @@ c=$(q "$cli")
 pc=$(q "$copy")
 
 echo "inputs and outputs $where; ${mib} MiB recording and DDT file, medians of $reps runs"
-printf '%-26s %10s %10s %6s %8s %12s\n' command median "plain copy" ratio goal "peak memory"
+printf '%-26s %10s %10s %6s %8s %12s %6s\n' command median "plain copy" ratio goal "peak memory" "cpu ratio"
 row "subset, whole range" 1.15 \
   "$c subset $(q "$rec") -o $(q "$out/subset.kwx") --from 0 --to 1e9" \
   "$pc $(q "$out/copy.kwx" "$rec")"
