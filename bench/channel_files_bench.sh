@@ -8,7 +8,8 @@
 #   bench/channel_files_bench.sh            # 3 repetitions
 #   REPS=5 BENCH_DATA=/some/dir bench/channel_files_bench.sh
 #
-# The recording and all outputs live in BENCH_DATA (default /work/benchdata),
+# The recording and all outputs live in BENCH_DATA (default
+# ${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench),
 # never in the repository; an existing recording of that name is reused. The
 # recording is this benchmark's own: every open takes the file exclusively, so
 # a recording shared with another benchmark running at the same time could not
@@ -17,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 reps=${REPS:-3}
-data=${BENCH_DATA:-/work/benchdata}
+data=${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}
 cli=${CLI:-build/release/cli/kwxutil-cli}
 source_file=$data/channel-files-rec-1024MiB.kwx
 work=$data/channel-files-bench

@@ -7,7 +7,7 @@
 # the kernel (copy_file_range); a `dd` copy through user space in 4 MiB pieces
 # is timed too, as the floor for anything that must look at the bytes it copies.
 #
-#   bench/ddt_bench.sh                   # data in /work/benchdata or /tmp/kwxutil-bench
+#   bench/ddt_bench.sh                   # data in $BENCH_DATA or ~/.cache/kwxutil-bench
 #   KWX_BENCH_DATA=/big/disk REPS=7 bench/ddt_bench.sh
 #
 # Inputs are made once with `kwxutil-cli synth` and kept for later runs; they
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 cli=${KWX_CLI:-build/release/cli/kwxutil-cli}
 if [ -z "${KWX_BENCH_DATA:-}" ]; then
-  if [ -d /work/benchdata ]; then KWX_BENCH_DATA=/work/benchdata; else KWX_BENCH_DATA=/tmp/kwxutil-bench; fi
+  KWX_BENCH_DATA=${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}
 fi
 data=$KWX_BENCH_DATA
 reps=${REPS:-5}

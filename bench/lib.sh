@@ -1,6 +1,6 @@
 # Shared helpers of the benchmark scripts (source it; needs /usr/bin/time).
 
-BENCH_DATA=${BENCH_DATA:-/work/benchdata}
+BENCH_DATA=${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}
 BENCH_REPS=${BENCH_REPS:-5}
 
 # Wall-clock seconds of one run of a command, its output discarded.

@@ -16,12 +16,12 @@
 # Usage: bench/merge_and_channel_subset.sh BUILD_DIR [DATA_DIR] [REPS]
 #   BUILD_DIR  a build tree holding cli/kwxutil-cli (this script builds nothing)
 #   DATA_DIR   where the recordings are made, or reused when they exist
-#              (default /work/benchdata); the output goes there too and is removed
+#              (default ${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench); the output goes there too and is removed
 #   REPS       repetitions of each measurement (default 5)
 set -euo pipefail
 
 build_dir=${1:?usage: $0 BUILD_DIR [DATA_DIR] [REPS]}
-data_dir=${2:-/work/benchdata}
+data_dir=${2:-${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}}
 reps=${3:-5}
 cli=$build_dir/cli/kwxutil-cli
 [ -x "$cli" ] || { echo "no kwxutil-cli in $build_dir/cli" >&2; exit 2; }

@@ -9,7 +9,7 @@
 #   BENCH_DATA=/big/disk bench/soak.sh
 #
 # Inputs are made with `kwxutil-cli synth` under $BENCH_DATA/soak (default
-# /work/benchdata/soak) and reused by later runs; outputs go to
+# ${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench/soak) and reused by later runs; outputs go to
 # $BENCH_DATA/soak/out and are removed at the end. Nothing is written into the
 # repository. Needs about 8 GiB of free space and /usr/bin/time.
 set -uo pipefail
@@ -20,7 +20,7 @@ cli=$build/cli/kwxutil-cli
 [ -x "$cli" ] || { echo "no $cli: build the release preset first" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
-data=${BENCH_DATA:-/work/benchdata}/soak
+data=${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}/soak
 out=$data/out
 mkdir -p "$data"
 rm -rf "$out"

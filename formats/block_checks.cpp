@@ -11,7 +11,9 @@ std::string atPosition(const char* format, int value, uint64_t position) {
 
 }  // namespace
 
-std::optional<std::string> checkEventChannel(const KwxBlockHeader& block,
+namespace detail {
+
+std::optional<std::string> checkEventChannelInFull(const KwxBlockHeader& block,
                                              uint64_t positionAfterSamples) {
     if (block.Channel < 0 || block.Channel > kMaxEventChannel) {
         return atPosition("Invalid event channel number %d at file position %.0f", block.Channel,
@@ -20,8 +22,8 @@ std::optional<std::string> checkEventChannel(const KwxBlockHeader& block,
     return std::nullopt;
 }
 
-std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
-                                      uint64_t positionAfterSamples) {
+std::optional<std::string> checkBlockInFull(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
+                                            uint64_t positionAfterSamples) {
     switch (block.Type) {
         case kSpikeBlock:
             if (block.Channel < 0 || block.Channel > kMaxSpikeChannel) {
@@ -48,4 +50,5 @@ std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit unsort
     }
 }
 
+}  // namespace detail
 }  // namespace kwx

@@ -16,13 +16,42 @@ enum class UnsortedUnit {
     Refuse,         // fails like any negative unit
 };
 
+namespace detail {
+std::optional<std::string> checkBlockInFull(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
+                                            uint64_t positionAfterSamples);
+std::optional<std::string> checkEventChannelInFull(const KwxBlockHeader& block,
+                                                   uint64_t positionAfterSamples);
+}  // namespace detail
+
 // Empty on success (the unit may have been rewritten); otherwise the message,
 // naming the offending value and the offset of the next block.
-std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
-                                      uint64_t positionAfterSamples);
+// Inline for the walks that check every block: a block in range is passed
+// without a call; anything else takes the full check.
+inline std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
+                                             uint64_t positionAfterSamples) {
+    switch (block.Type) {
+        case kSpikeBlock:
+            if (block.Channel >= 0 && block.Channel <= kMaxSpikeChannel && block.Unit >= 0) {
+                return std::nullopt;
+            }
+            break;
+        case kEventBlock:
+            if (block.Channel >= 0 && block.Channel <= kMaxEventChannel) return std::nullopt;
+            break;
+        case kContinuousBlock:
+            if (block.Channel >= 0 && block.Channel <= kMaxSlowChannel) return std::nullopt;
+            break;
+        default:
+            return std::nullopt;
+    }
+    return detail::checkBlockInFull(block, unsortedUnit, positionAfterSamples);
+}
 
 // The event-channel check alone (some operations apply it to every event block).
-std::optional<std::string> checkEventChannel(const KwxBlockHeader& block,
-                                             uint64_t positionAfterSamples);
+inline std::optional<std::string> checkEventChannel(const KwxBlockHeader& block,
+                                                    uint64_t positionAfterSamples) {
+    if (block.Channel >= 0 && block.Channel <= kMaxEventChannel) return std::nullopt;
+    return detail::checkEventChannelInFull(block, positionAfterSamples);
+}
 
 }  // namespace kwx

@@ -53,7 +53,8 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     if (position_ >= length_) return BlockRead::End;
 
     position_ += kBlockHeaderSize;
-    if (!ensure(kBlockHeaderSize)) {
+    // The buffer holds the next block almost always: ensure() only when it does not.
+    if (end_ - begin_ < kBlockHeaderSize && !ensure(kBlockHeaderSize)) {
         begin_ = end_;
         return BlockRead::TruncatedHeader;
     }
@@ -75,7 +76,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     const size_t total = kBlockHeaderSize + 2 * static_cast<size_t>(n);
     position_ += 2 * static_cast<size_t>(n);
     block.sampleCount = n;
-    if (!ensure(total)) {
+    if (end_ - begin_ < total && !ensure(total)) {
         begin_ = end_;
         return BlockRead::ShortSamples;
     }

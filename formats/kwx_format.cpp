@@ -40,9 +40,6 @@ constexpr size_t kPreAmpGainAt = 48;
 uint64_t nonNegative(int32_t count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
 
 // Count cells are int32 on disk; a huge file wraps them as the format's writers always have.
-void addToCell(int32_t& cell, int32_t amount) {
-    cell = static_cast<int32_t>(static_cast<uint32_t>(cell) + static_cast<uint32_t>(amount));
-}
 
 }  // namespace
 
@@ -159,43 +156,6 @@ void KwxSlowChannelHeader::encode(uint8_t* bytes) const {
     storeI32(bytes + kPreAmpGainAt, PreAmpGain);
 }
 
-KwxBlockHeader KwxBlockHeader::decode(const uint8_t* bytes) {
-    KwxBlockHeader h;
-    h.Type = loadI16(bytes);
-    h.TimestampHigh = loadU16(bytes + 2);
-    h.TimestampLow = loadU32(bytes + 4);
-    h.Channel = loadI16(bytes + 8);
-    h.Unit = loadI16(bytes + 10);
-    h.WaveformCount = loadI16(bytes + 12);
-    h.WordsPerWaveform = loadI16(bytes + 14);
-    return h;
-}
-
-void KwxBlockHeader::encode(uint8_t* bytes) const {
-    storeI16(bytes, Type);
-    storeU16(bytes + 2, TimestampHigh);
-    storeU32(bytes + 4, TimestampLow);
-    storeI16(bytes + 8, Channel);
-    storeI16(bytes + 10, Unit);
-    storeI16(bytes + 12, WaveformCount);
-    storeI16(bytes + 14, WordsPerWaveform);
-}
-
-int32_t KwxBlockHeader::declaredSampleCount() const {
-    if (WaveformCount < 1) return 0;
-    return static_cast<int32_t>(WaveformCount) * static_cast<int32_t>(WordsPerWaveform);
-}
-
-int64_t KwxBlockHeader::timestamp() const {
-    return static_cast<int64_t>((static_cast<uint64_t>(TimestampHigh) << 32) | TimestampLow);
-}
-
-void KwxBlockHeader::setTimestamp40(int64_t ticks) {
-    const auto bits = static_cast<uint64_t>(ticks);
-    TimestampLow = static_cast<uint32_t>(bits);
-    TimestampHigh = static_cast<uint16_t>((bits >> 32) & 0xFF);
-}
-
 int64_t secondsToTicks(int32_t tickRate, double seconds) {
     const double ticks = static_cast<double>(tickRate) * seconds;
     if (std::isnan(ticks)) return 0;
@@ -204,28 +164,6 @@ int64_t secondsToTicks(int32_t tickRate, double seconds) {
     if (ticks >= kLimit) return std::numeric_limits<int64_t>::max();
     if (ticks <= -kLimit) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(ticks);
-}
-
-void countBlock(KwxFileHeader& header, const KwxBlockHeader& block, int32_t sampleCount) {
-    const int channel = block.Channel;
-    switch (block.Type) {
-        case kSpikeBlock:
-            if (channel < 0 || channel >= kCountRows) return;
-            if (block.Unit < 0 || block.Unit >= kCountedUnits) return;
-            addToCell(header.TimestampCounts[channel][block.Unit], 1);
-            if (sampleCount > 0) addToCell(header.WaveformCounts[channel][block.Unit], 1);
-            return;
-        case kEventBlock:
-            if (channel < 0 || channel >= kEventCountCells) return;
-            addToCell(header.EventCounts[channel], 1);
-            return;
-        case kContinuousBlock:
-            if (channel < 0 || channel > kMaxSlowChannel) return;
-            addToCell(header.EventCounts[kSlowCountBase + channel], sampleCount);
-            return;
-        default:
-            return;
-    }
 }
 
 bool readFileHeader(FileReader& source, KwxFileHeader& header) {

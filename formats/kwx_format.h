@@ -3,6 +3,8 @@
 // blocks, with the shared rules every KWX writer applies (recounting the count
 // tables, the 40-bit timestamp rule, the last timestamp).
 
+#include "byte_order.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -102,16 +104,44 @@ struct KwxBlockHeader {
     int16_t WaveformCount = 0;
     int16_t WordsPerWaveform = 0;
 
-    static KwxBlockHeader decode(const uint8_t* bytes);
-    void encode(uint8_t* bytes) const;
+    // Inline: every walk decodes, and most encode, one header per block.
+    static KwxBlockHeader decode(const uint8_t* bytes) {
+        KwxBlockHeader h;
+        h.Type = loadI16(bytes);
+        h.TimestampHigh = loadU16(bytes + 2);
+        h.TimestampLow = loadU32(bytes + 4);
+        h.Channel = loadI16(bytes + 8);
+        h.Unit = loadI16(bytes + 10);
+        h.WaveformCount = loadI16(bytes + 12);
+        h.WordsPerWaveform = loadI16(bytes + 14);
+        return h;
+    }
+    void encode(uint8_t* bytes) const {
+        storeI16(bytes, Type);
+        storeU16(bytes + 2, TimestampHigh);
+        storeU32(bytes + 4, TimestampLow);
+        storeI16(bytes + 8, Channel);
+        storeI16(bytes + 10, Unit);
+        storeI16(bytes + 12, WaveformCount);
+        storeI16(bytes + 14, WordsPerWaveform);
+    }
 
     // WaveformCount x WordsPerWaveform as a signed 32-bit product, or 0 when
     // WaveformCount is below 1. Not range-checked.
-    int32_t declaredSampleCount() const;
+    int32_t declaredSampleCount() const {
+        if (WaveformCount < 1) return 0;
+        return static_cast<int32_t>(WaveformCount) * static_cast<int32_t>(WordsPerWaveform);
+    }
     // TimestampHigh (zero-extended) x 2^32 + TimestampLow.
-    int64_t timestamp() const;
+    int64_t timestamp() const {
+        return static_cast<int64_t>((static_cast<uint64_t>(TimestampHigh) << 32) | TimestampLow);
+    }
     // Stores bits 0..31 in TimestampLow and bits 32..39 in TimestampHigh.
-    void setTimestamp40(int64_t ticks);
+    void setTimestamp40(int64_t ticks) {
+        const auto bits = static_cast<uint64_t>(ticks);
+        TimestampLow = static_cast<uint32_t>(bits);
+        TimestampHigh = static_cast<uint16_t>((bits >> 32) & 0xFF);
+    }
 };
 
 // TickRate x seconds in double precision, truncated toward zero; clamped to
@@ -119,7 +149,7 @@ struct KwxBlockHeader {
 int64_t secondsToTicks(int32_t tickRate, double seconds);
 
 // Adds one written (or, for the channel files, read) block to the count tables.
-void countBlock(KwxFileHeader& header, const KwxBlockHeader& block, int32_t sampleCount);
+inline void countBlock(KwxFileHeader& header, const KwxBlockHeader& block, int32_t sampleCount);
 
 // The largest block timestamp an output accounts for; LastTimestamp is one more.
 class LargestTimestamp {
@@ -151,5 +181,34 @@ uint64_t copyChannelHeaderSections(FileReader& source, FileWriter& output,
 
 // Sets LastTimestamp, rewrites the header at offset 0 and closes the output.
 void finaliseOutput(FileWriter& output, KwxFileHeader& header, const LargestTimestamp& largest);
+
+namespace detail {
+// Counts wrap like the 32-bit cells they are.
+inline void addToCell(int32_t& cell, int32_t amount) {
+    cell = static_cast<int32_t>(static_cast<uint32_t>(cell) + static_cast<uint32_t>(amount));
+}
+}  // namespace detail
+
+inline void countBlock(KwxFileHeader& header, const KwxBlockHeader& block, int32_t sampleCount) {
+    const int channel = block.Channel;
+    switch (block.Type) {
+        case kSpikeBlock:
+            if (channel < 0 || channel >= kCountRows) return;
+            if (block.Unit < 0 || block.Unit >= kCountedUnits) return;
+            detail::addToCell(header.TimestampCounts[channel][block.Unit], 1);
+            if (sampleCount > 0) detail::addToCell(header.WaveformCounts[channel][block.Unit], 1);
+            return;
+        case kEventBlock:
+            if (channel < 0 || channel >= kEventCountCells) return;
+            detail::addToCell(header.EventCounts[channel], 1);
+            return;
+        case kContinuousBlock:
+            if (channel < 0 || channel > kMaxSlowChannel) return;
+            detail::addToCell(header.EventCounts[kSlowCountBase + channel], sampleCount);
+            return;
+        default:
+            return;
+    }
+}
 
 }  // namespace kwx

@@ -26,15 +26,16 @@ void WaveformScatter::add(std::span<const int16_t> samples) {
         throw std::invalid_argument("WaveformScatter: waveform of the wrong length");
     }
     const int p = points_;
-    // The products are formed in 32 bits (an int16 square always fits) and
-    // summed in float64.
+    // The products are summed in float64. An int16 product fits in 31 bits, so
+    // forming it in float64 gives the same exact value as in 32-bit integers,
+    // and the row loop vectorises with plain SSE2 (no 32-bit vector multiply).
     int32_t* x = x_.data();
     for (int i = 1; i <= p; ++i) x[i] = samples[static_cast<size_t>(i - 1)];
     for (int i = 1; i <= p; ++i) {
         sum_[i] += x[i];
         double* row = products_[i];
-        const int32_t xi = x[i];
-        for (int j = i; j <= p; ++j) row[j] += static_cast<double>(xi * x[j]);
+        const double xi = x[i];
+        for (int j = i; j <= p; ++j) row[j] += xi * static_cast<double>(x[j]);
     }
     ++used_;
 }

@@ -149,7 +149,7 @@ private:
     RunEvents& host_;
     const HeaderFileNames names_;
 
-    FileReader input_;
+    FileReader input_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     uint64_t inputLength_ = 0;
     KwxFileHeader header_;
     HeaderFileOutput headerFile_;

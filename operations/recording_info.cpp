@@ -211,7 +211,8 @@ private:
 
 std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
     info = RecordingInfo{};
-    FileReader file;
+    // The walk reads past a small buffer, in large pieces, straight into its own.
+    FileReader file(64 * 1024);
     if (!file.open(path)) return formatText("Cannot open original data file '%s'", path.c_str());
     info.fileLength = file.length();
     try {

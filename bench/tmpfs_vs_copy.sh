@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Times every kwxutil-cli command of the performance table against a plain
+# user-space copy of the same bytes (bench/plain_copy.c: 1 MiB read, 1 MiB
+# written, until the end), the two taking turns in one run. Prints per row the
+# medians, their ratio and the peak resident memory of the command.
+#
+#   bench/tmpfs_vs_copy.sh [BUILD_DIR]        # default build/release
+#   BENCH_MIB=256 BENCH_REPS=3 bench/tmpfs_vs_copy.sh
+#   BENCH_ON_DISK=1 bench/tmpfs_vs_copy.sh    # inputs and outputs in the data folder
+#
+# Inputs are made once with `kwxutil-cli synth` in the data folder ($BENCH_DATA,
+# else ${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench) and reused. By default
+# they are copied to a folder in tmpfs ($BENCH_TMPFS, else /dev/shm) and every
+# output goes there too, so the disk takes no part; with BENCH_ON_DISK=1 the
+# runs read and write the data folder itself. BENCH_MIB (default 1024) is the
+# size of the recording and of the DDT file; the merge takes four recordings
+# of a quarter of it. Needs a C compiler (cc) and /usr/bin/time.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/release}
+cli=$(cd "$(dirname "$build/cli/kwxutil-cli")" && pwd)/kwxutil-cli
+[ -x "$cli" ] || { echo "no $cli: build the release preset first" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+
+mib=${BENCH_MIB:-1024}
+reps=${BENCH_REPS:-5}
+data=${BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench}
+quarter=$((mib / 4))
+mkdir -p "$data"
+
+make_input() {  # path, synth arguments...
+  local path=$1
+  shift
+  if [ ! -s "$path" ]; then
+    echo "making $path" >&2
+    # Written under another name first, so a half-made file is never reused.
+    "$cli" synth "$path.partial" "$@" >/dev/null
+    mv "$path.partial" "$path"
+  fi
+}
+recording_args=(--spike-channels 32 --points 32 --event-channels 4 --slow-channels 4)
+make_input "$data/rec-${mib}MiB.kwx" --mb "$mib" "${recording_args[@]}"
+for i in 1 2 3 4; do
+  make_input "$data/rec-${quarter}MiB-$i.kwx" --mb "$quarter" --seed "$i" "${recording_args[@]}"
+done
+make_input "$data/ddt-32ch-${mib}MiB.ddt" --ddt --mb "$mib" --channels 32 --frequency 20000
+
+if [ "${BENCH_ON_DISK:-0}" = 1 ]; then
+  where="on disk ($data)"
+  in=$data
+  work=$data/run.$$
+  mkdir -p "$work"
+  trap 'rm -rf "$work"' EXIT
+else
+  tmpfs=${BENCH_TMPFS:-/dev/shm}
+  work=$(mktemp -d "$tmpfs/kwxutil-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  where="in tmpfs ($tmpfs)"
+  in=$work/in
+  mkdir -p "$in"
+  cp "$data/rec-${mib}MiB.kwx" "$data"/rec-"${quarter}"MiB-[1-4].kwx "$data/ddt-32ch-${mib}MiB.ddt" "$in/"
+fi
+out=$work/out
+rec=$in/rec-${mib}MiB.kwx
+parts=("$in"/rec-"${quarter}"MiB-[1-4].kwx)
+ddt=$in/ddt-32ch-${mib}MiB.ddt
+
+copy=$work/plain_copy
+cc -O2 -o "$copy" "$here/plain_copy.c"
+
+# One run: prints "wall_microseconds cpu_seconds peak_kib" (cpu = user + system,
+# which other load on a shared machine disturbs less than the wall time). The outputs of the run before are
+# removed first, and dirty pages written back, outside the clock.
+timed() {
+  rm -rf "$out"
+  mkdir -p "$out"
+  sync
+  local record start end
+  record=$work/time.txt
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M %U %S' -o "$record" "$@" >/dev/null 2>"$work/stderr.txt" || {
+    echo "failed: $*" >&2
+    cat "$work/stderr.txt" >&2
+    exit 1
+  }
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000 ))" "$(tail -n 1 "$record" | awk '{ print $2 + $3, $1 }')"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# row NAME GOAL 'COMMAND' 'BASELINE': both strings are run by sh, in turn.
+row() {
+  local name=$1 goal=$2 command=$3 baseline=$4 i
+  local -a cmd_us=() base_us=() cmd_cpu=() base_cpu=() peaks=()
+  for ((i = 0; i < reps; i++)); do
+    read -r us cpu kib < <(timed sh -c "$command")
+    cmd_us+=("$us")
+    cmd_cpu+=("$cpu")
+    peaks+=("$kib")
+    read -r us cpu kib < <(timed sh -c "$baseline")
+    base_us+=("$us")
+    base_cpu+=("$cpu")
+  done
+  local cm bm cc bc pk
+  cm=$(printf '%s\n' "${cmd_us[@]}" | median)
+  bm=$(printf '%s\n' "${base_us[@]}" | median)
+  cc=$(printf '%s\n' "${cmd_cpu[@]}" | median)
+  bc=$(printf '%s\n' "${base_cpu[@]}" | median)
+  pk=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)
+  awk -v n="$name" -v c="$cm" -v b="$bm" -v cc="$cc" -v bc="$bc" -v g="$goal" -v p="$pk" 'BEGIN {
+    printf "%-26s %8.3f s %8.3f s %6.2f %8s %8.1f MiB %6.2f\n", n, c / 1e6, b / 1e6, c / b, "<= " g, p / 1024,
+      (bc > 0 ? cc / bc : 0) }'
+}
+
+q() { printf '%q ' "$@"; }
+c=$(q "$cli")
+pc=$(q "$copy")
+
+echo "inputs and outputs $where; ${mib} MiB recording and DDT file, medians of $reps runs"
+printf '%-26s %10s %10s %6s %8s %12s %6s\n' command median "plain copy" ratio goal "peak memory" "cpu ratio"
+row "subset, whole range" 1.15 \
+  "$c subset $(q "$rec") -o $(q "$out/subset.kwx") --from 0 --to 1e9" \
+  "$pc $(q "$out/copy.kwx" "$rec")"
+row "merge of 4 x ${quarter} MiB" 1.15 \
+  "$c merge $(q "${parts[@]}") -o $(q "$out/merged.kwx")" \
+  "$pc $(q "$out/copy.kwx" "${parts[@]}")"
+row "channel-subset, all" 1.2 \
+  "$c channel-subset $(q "$rec") -o $(q "$out/channels.kwx")" \
+  "$pc $(q "$out/copy.kwx" "$rec")"
+row "channel-files with PCA" 1.2 \
+  "$c channel-files $(q "$rec") --header $(q "$out/files.kwx0")" \
+  "$pc $(q "$out/copy1.kwx" "$rec") && $pc $(q "$out/copy2.kwx" "$rec")"
+row "extract-ddt --stripped" 1.1 \
+  "$c extract-ddt $(q "$rec") -o $(q "$out/x.ddt") --stripped $(q "$out/x.kwx")" \
+  "$pc $(q "$out/copy.kwx" "$rec")"
+row "ddt-split-channels, 32" 1.1 \
+  "$c ddt-split-channels $(q "$ddt") --base $(q "$out/ch")" \
+  "$pc $(q "$out/copy.ddt" "$ddt")"
+row "ddt-split-time" 1.0 \
+  "$c ddt-split-time $(q "$ddt") --seconds 200 --base $(q "$out/t")" \
+  "$pc $(q "$out/copy.ddt" "$ddt")"
+row "info" 0.5 \
+  "$c info $(q "$rec")" \
+  "$pc $(q "$out/copy.kwx" "$rec")"
