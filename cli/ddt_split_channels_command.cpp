@@ -1,8 +1,8 @@
 // kwxutil-cli ddt-split-channels: one DDT file per channel.
 
+#include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
-#include "operations/ddt_output_names.h"
 #include "operations/split_ddt_by_channel.h"
 
 #include <memory>
@@ -18,16 +18,10 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
         ->required()
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
-    auto typedBase = std::make_shared<std::string>();
-    auto* base = command->add_option(
-        "--base", *typedBase,
-        "Base output name (default: the input's folder and name without its extension; "
-        "an empty name means the input path followed by 0)");
+    const BaseOption base(*command);
 
-    command->callback([&action, params, typedBase, base] {
-        params->baseOutputName = typedBaseName(
-            base->count() == 0 ? namesFromInput(params->inputPath.string()).baseOutputName
-                               : *typedBase);
+    command->callback([&action, params, base] {
+        params->baseOutputName = base.forInput(params->inputPath.string());
         action = [params] {
             CliHost host;
             return exitStatus(SplitDdtByChannel(*params).run(host));

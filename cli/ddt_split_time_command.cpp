@@ -1,11 +1,11 @@
 // kwxutil-cli ddt-split-time: DDT files of a chosen number of seconds each.
 
+#include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "operations/ddt_output_names.h"
 #include "operations/split_time_seconds.h"
 
 #include <optional>
@@ -58,16 +58,10 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
-    auto typedBase = std::make_shared<std::string>();
-    auto* base = command->add_option(
-        "--base", *typedBase,
-        "Base output name (default: the input's folder and name without its extension; "
-        "an empty name means the input path followed by 0)");
+    const BaseOption base(*command);
 
-    command->callback([&action, params, seconds, typedBase, base] {
-        params->baseOutputName = typedBaseName(
-            base->count() == 0 ? namesFromInput(params->inputPath.string()).baseOutputName
-                               : *typedBase);
+    command->callback([&action, params, seconds, base] {
+        params->baseOutputName = base.forInput(params->inputPath.string());
         action = [params, seconds] {
             CliHost host;
             const std::optional<float> runSeconds =

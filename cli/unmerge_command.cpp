@@ -1,8 +1,8 @@
 // kwxutil-cli unmerge: a merged recording back into the files it was merged from.
 
+#include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
-#include "operations/ddt_output_names.h"
 #include "operations/unmerge_files.h"
 
 #include <memory>
@@ -19,15 +19,10 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
         ->required()
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
-    auto typedBase = std::make_shared<std::string>();
-    auto* base = command->add_option(
-        "--base", *typedBase,
-        "Base output name (default: the input's folder and name without its extension; "
-        "an empty name means the input path followed by 0)");
+    const BaseOption base(*command);
 
-    command->callback([&action, params, typedBase, base] {
-        params->baseOutputName = typedBaseName(
-            base->count() == 0 ? namesFromInput(params->inputPath).baseOutputName : *typedBase);
+    command->callback([&action, params, base] {
+        params->baseOutputName = base.forInput(params->inputPath);
         action = [params] {
             CliHost host;
             return exitStatus(UnmergeFiles(*params).run(host));
