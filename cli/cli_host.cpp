@@ -1,31 +1,27 @@
 #include "cli_host.h"
 
-#include <csignal>
+#include "cli/terminal.h"
+
 #include <cstdio>
-#include <unistd.h>
 
 namespace kwx::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int) { interrupted = 1; }
+// Set from a signal handler (or the console's control thread on Windows).
+volatile bool interrupted = false;
 
 constexpr int kBarWidth = 40;
 
 }  // namespace
 
-CliHost::CliHost() : terminal_(::isatty(STDERR_FILENO) == 1) {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+CliHost::CliHost() : terminal_(standardErrorIsTerminal()) {
+    interrupted = false;
+    catchInterrupt(&interrupted);
 }
 
 CliHost::~CliHost() {
     clearBar();
-    std::signal(SIGINT, SIG_DFL);
+    stopCatchingInterrupt();
 }
 
 void CliHost::message(const std::string& text) {
@@ -50,7 +46,7 @@ void CliHost::status(const std::string& text) {
     drawBar();
 }
 
-bool CliHost::cancelRequested() { return interrupted != 0; }
+bool CliHost::cancelRequested() { return interrupted; }
 
 void CliHost::drawBar() {
     if (!terminal_) return;

@@ -1,11 +1,21 @@
 // kwxutil-cli: every function of KwxUtil as a scriptable subcommand.
 
 #include "cli/commands.h"
+#include "cli/terminal.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
+    kwx::cli::prepareStandardStreams();
     CLI::App app{"KwxUtil command-line tools for KWX recordings and DDT files", "kwxutil-cli"};
+    // One grammar on every system: built for Windows, the parser would take an
+    // argument starting with "/" (a path such as /data/rec.kwx) for an option.
+    // Set before the subcommands are added, which inherit it.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", "kwxutil-cli 1.0.0");
 
@@ -22,7 +32,11 @@ int main(int argc, char** argv) {
     kwx::cli::addDdtSplitTimeCommand(app, action);
 
     try {
-        app.parse(argc, argv);
+        // The parser takes the arguments without the program name, last first.
+        std::vector<std::string> arguments = kwx::cli::utf8Arguments(argc, argv);
+        arguments.erase(arguments.begin());
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : 2;  // help and version exit 0; every usage error exits 2

@@ -1,10 +1,14 @@
 #pragma once
 // One open file held for exclusive access for as long as it is open.
 //
-// The lock (an advisory flock on POSIX) is taken before an output is truncated,
-// so an output that names a file the run already holds open fails to open and
-// the held file keeps every byte. All system calls of the file layer go through
-// this class, one call per buffer-sized chunk, never one per record.
+// The exclusive access (an advisory flock on POSIX, no sharing on Windows) is
+// taken before an output is truncated, so an output that names a file the run
+// already holds open fails to open and the held file keeps every byte. All
+// reads and writes of the file layer go through this class, one system call
+// per buffer-sized chunk, never one per record; the system's side is
+// platform/system_file.h.
+
+#include "platform/system_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,24 +16,19 @@
 
 namespace kwx {
 
-enum class OpenMode {
-    Read,               // existing file, read only
-    CreateWrite,        // create or truncate, write only
-    CreateReadWrite,    // create or truncate, read and write
-};
-
 class ExclusiveFile {
 public:
     ExclusiveFile() = default;
-    ~ExclusiveFile();
+    ~ExclusiveFile() = default;
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
-    ExclusiveFile(ExclusiveFile&& other) noexcept;
-    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
+    ExclusiveFile(ExclusiveFile&& other) noexcept = default;
+    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept = default;
 
-    // False when the file cannot be opened or another open holds it.
+    // False when the file cannot be opened or another open holds it. The
+    // path is UTF-8.
     bool open(const std::string& path, OpenMode mode);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return path_; }
 
     // Reads up to n bytes at the given offset; fewer only at the end of the file.
@@ -47,13 +46,11 @@ public:
     void close();
 
 private:
+    [[noreturn]] void fail(const char* operation, const SystemError& error) const;
     [[noreturn]] void fail(const char* operation, int errorNumber) const;
 
-    int fd_ = -1;
+    SystemFile file_;
     std::string path_;
 };
-
-// True when both paths name one existing file (through links or other spellings too).
-bool isSameFile(const std::string& a, const std::string& b);
 
 }  // namespace kwx

@@ -1,10 +1,10 @@
 #include "operations/free_space.h"
 
+#include "formats/platform/system_path.h"
+#include "formats/platform/volume_space.h"
 #include "formats/text_format.h"
 
-#include <cctype>
 #include <filesystem>
-#include <system_error>
 
 namespace kwx {
 namespace {
@@ -18,14 +18,12 @@ bool startsWithDriveLetter(const std::string& path) {
 double freeSpaceForOutput(const std::string& outputPath) {
     if (startsWithDriveLetter(outputPath)) {
         // Only 'A'..'Z' name a drive, and only Windows has drives.
-        return kUnknownFreeSpace;
+        const auto free = freeBytesOnDrive(outputPath[0]);
+        return free ? static_cast<double>(*free) : kUnknownFreeSpace;
     }
-    std::filesystem::path folder = std::filesystem::path(outputPath).parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code error;
-    const auto info = std::filesystem::space(folder, error);
-    if (error || info.available == static_cast<std::uintmax_t>(-1)) return kUnknownFreeSpace;
-    return static_cast<double>(info.available);
+    const std::filesystem::path folder = pathFromUtf8(outputPath).parent_path();
+    const auto free = freeBytesInFolder(folder.empty() ? "." : utf8FromPath(folder));
+    return free ? static_cast<double>(*free) : kUnknownFreeSpace;
 }
 
 bool lacksSpaceFor(uint64_t inputLength, double freeSpace) {

@@ -10,10 +10,11 @@ namespace kwx {
 // Taken when the free space cannot be determined.
 constexpr double kUnknownFreeSpace = 1e12;
 
-// A path that starts with a drive letter and a colon ("D:\out\b") asks that
-// drive; drives exist only on Windows, so elsewhere such a path keeps the
-// default. Any other path asks the volume that holds its folder (the current
-// directory for a bare name).
+// A path that starts with an upper-case drive letter and a colon
+// ("D:\out\b") asks that drive; drives exist only on Windows, so elsewhere
+// such a path keeps the default, as does a lower-case letter. Any other path
+// asks the volume that holds its folder (the current directory for a bare
+// name).
 double freeSpaceForOutput(const std::string& outputPath);
 
 // True when 1.3 x inputLength exceeds the free space.

@@ -1,8 +1,8 @@
 #include "operations/merge_file_list.h"
 
+#include "formats/platform/creation_time.h"
+
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace kwx {
 
@@ -14,14 +14,9 @@ std::vector<std::string> MergeFileList::paths() const {
 }
 
 std::optional<int32_t> creationTimeSortKey(const std::string& path) {
-    struct statx status {};
-    if (path.empty() ||
-        ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &status) != 0) {
-        return std::nullopt;
-    }
-    const bool hasBirthTime = (status.stx_mask & STATX_BTIME) != 0;
-    const int64_t seconds = hasBirthTime ? status.stx_btime.tv_sec : status.stx_mtime.tv_sec;
-    return static_cast<int32_t>(seconds);  // the key is a signed 32-bit count of seconds
+    const std::optional<int64_t> seconds = creationTimeSeconds(path);
+    if (!seconds) return std::nullopt;
+    return static_cast<int32_t>(*seconds);  // the key is a signed 32-bit count of seconds
 }
 
 void insertIntoMergeList(std::vector<MergeListEntry>& list, MergeListEntry entry,

@@ -1,9 +1,11 @@
 #include "operations/output_guard.h"
 
+#include "formats/platform/file_identity.h"
+#include "formats/platform/system_path.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <utility>
 
 namespace kwx {
@@ -13,18 +15,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a name reaches: the file it opens now (when it exists), and the place
-// it would be created at.
+// it would be created at (in the form in which equal places compare equal).
 struct Identity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::optional<FileIdentity> file;
     std::string place;
 
     bool sameAs(const Identity& other) const {
-        if (exists && other.exists) return device == other.device && inode == other.inode;
+        if (file && other.file) return *file == *other.file;
         return place == other.place;
     }
 };
+
+bool isSeparator(char c) { return c == '/' || c == std::filesystem::path::preferred_separator; }
 
 constexpr int kMaxLinkHops = 40;
 
@@ -33,12 +35,12 @@ constexpr int kMaxLinkHops = 40;
 class FolderPlaces {
 public:
     std::string placeOf(const fs::path& folder) {
-        const std::string key = folder.string();
+        const std::string key = utf8FromPath(folder);
         const auto found = places_.find(key);
         if (found != places_.end()) return found->second;
         std::error_code error;
         const fs::path canonical = fs::weakly_canonical(folder, error);
-        return places_[key] = (error ? folder : canonical).lexically_normal().string();
+        return places_[key] = utf8FromPath((error ? folder : canonical).lexically_normal());
     }
 
 private:
@@ -50,8 +52,8 @@ private:
 // create that file).
 std::string placeOf(const std::string& path, FolderPlaces& folders) {
     std::error_code error;
-    fs::path place = fs::absolute(path, error);
-    if (error) return fs::path(path).lexically_normal().string();
+    fs::path place = fs::absolute(pathFromUtf8(path), error);
+    if (error) return utf8FromPath(pathFromUtf8(path).lexically_normal());
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         if (!fs::is_symlink(place, error)) break;
         const fs::path target = fs::read_symlink(place, error);
@@ -62,19 +64,11 @@ std::string placeOf(const std::string& path, FolderPlaces& folders) {
     // where the link leads, not where the spelling suggests.
     const fs::path name = place.filename();
     if (name.empty() || name == "." || name == "..") return folders.placeOf(place);
-    return (fs::path(folders.placeOf(place.parent_path())) / name).string();
+    return utf8FromPath(pathFromUtf8(folders.placeOf(place.parent_path())) / name);
 }
 
 Identity identify(const std::string& path, FolderPlaces& folders) {
-    Identity id;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        id.exists = true;
-        id.device = info.st_dev;
-        id.inode = info.st_ino;
-    }
-    id.place = placeOf(path, folders);
-    return id;
+    return Identity{identityOf(path), placeKey(placeOf(path, folders))};
 }
 
 // The number of a numbered output's file name, when `fileName` is one of them.
@@ -82,8 +76,9 @@ std::optional<int64_t> numberOf(const std::string& fileName, const std::string& 
                                 const NumberedOutputs& outputs) {
     const std::string& suffix = outputs.suffix;
     if (fileName.size() < namePrefix.size() + suffix.size() + 3) return std::nullopt;
-    if (fileName.compare(0, namePrefix.size(), namePrefix) != 0) return std::nullopt;
-    if (fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    // Compared as places are: ignoring case where the file system does.
+    if (placeKey(fileName.substr(0, namePrefix.size())) != placeKey(namePrefix)) return std::nullopt;
+    if (placeKey(fileName.substr(fileName.size() - suffix.size())) != placeKey(suffix)) {
         return std::nullopt;
     }
     const std::string digits =
@@ -129,7 +124,7 @@ std::optional<OutputGuard::Clash> OutputGuard::firstClash(
     for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
     // The outputs seen so far, by file and by place: two names are one file
     // when they reach one existing file, or else one place.
-    std::map<std::pair<dev_t, ino_t>, size_t> byFile;
+    std::map<std::pair<uint64_t, uint64_t>, size_t> byFile;
     std::map<std::string, size_t> byPlace;
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (outputs[i].empty()) continue;  // names nothing; creating it fails on its own
@@ -140,15 +135,15 @@ std::optional<OutputGuard::Clash> OutputGuard::firstClash(
             }
         }
         std::optional<size_t> earlier;
-        if (id.exists) {
-            const auto found = byFile.find({id.device, id.inode});
+        if (id.file) {
+            const auto found = byFile.find({id.file->volume, id.file->index});
             if (found != byFile.end()) earlier = found->second;
         }
         if (const auto found = byPlace.find(id.place); !earlier && found != byPlace.end()) {
             earlier = found->second;
         }
         if (earlier) return Clash{outputs[i], outputs[*earlier], false};
-        if (id.exists) byFile.emplace(std::pair{id.device, id.inode}, i);
+        if (id.file) byFile.emplace(std::pair{id.file->volume, id.file->index}, i);
         byPlace.emplace(id.place, i);
     }
     return std::nullopt;
@@ -156,21 +151,21 @@ std::optional<OutputGuard::Clash> OutputGuard::firstClash(
 
 std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(const NumberedOutputs& outputs) const {
     if (outputs.last < outputs.first) return std::nullopt;
-    const fs::path prefix(outputs.prefix);
+    const fs::path prefix = pathFromUtf8(outputs.prefix);
     // "/out/rec_ch" names files "rec_chNNN.ddt" in /out; "/out/" names "_chNNN..." there.
-    const bool endsInSeparator = !outputs.prefix.empty() && outputs.prefix.back() == '/';
-    const std::string namePrefix = endsInSeparator ? "" : prefix.filename().string();
+    const bool endsInSeparator = !outputs.prefix.empty() && isSeparator(outputs.prefix.back());
+    const std::string namePrefix = endsInSeparator ? "" : utf8FromPath(prefix.filename());
     fs::path folder = endsInSeparator ? prefix : prefix.parent_path();
     if (folder.empty()) folder = ".";
 
     // An input that does not exist can only be named by its spelling.
     FolderPlaces folders;
-    const std::string folderPlace = placeOf(folder.string(), folders);
+    const std::string folderPlace = placeKey(placeOf(utf8FromPath(folder), folders));
     for (const auto& input : inputs_) {
         if (input.empty()) continue;
-        const fs::path place(placeOf(input, folders));
-        if (place.parent_path().string() != folderPlace) continue;
-        if (const auto number = numberOf(place.filename().string(), namePrefix, outputs)) {
+        const fs::path place = pathFromUtf8(placeOf(input, folders));
+        if (placeKey(utf8FromPath(place.parent_path())) != folderPlace) continue;
+        if (const auto number = numberOf(utf8FromPath(place.filename()), namePrefix, outputs)) {
             return Clash{outputs.name(*number), input, true};
         }
     }
@@ -180,9 +175,9 @@ std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(const Numbered
     for (const auto& input : inputs_) inputIds.push_back(identify(input, folders));
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const auto number = numberOf(it->path().filename().string(), namePrefix, outputs);
+        const auto number = numberOf(utf8FromPath(it->path().filename()), namePrefix, outputs);
         if (!number) continue;
-        const Identity entry = identify(it->path().string(), folders);
+        const Identity entry = identify(utf8FromPath(it->path()), folders);
         for (size_t k = 0; k < inputs_.size(); ++k) {
             if (!inputs_[k].empty() && entry.sameAs(inputIds[k])) {
                 return Clash{outputs.name(*number), inputs_[k], true};

@@ -1,0 +1,78 @@
+#pragma once
+// The operating system's side of one open file: the only code that holds a
+// file descriptor or handle. ExclusiveFile builds on it (the fault seam,
+// whole reads and writes, FileError); one implementation per system:
+// system_file_posix.cpp, system_file_windows.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kwx {
+
+enum class OpenMode {
+    Read,               // existing file, read only
+    CreateWrite,        // create or truncate, write only
+    CreateReadWrite,    // create or truncate, read and write
+};
+
+// A failed system call: an errno-style number (ENOSPC for a full disk on
+// every system) and the system's own words for it.
+struct SystemError {
+    int number = 0;
+    std::string reason;
+};
+
+// The outcome of one read, write or copy call: the bytes moved, or the error.
+struct Transfer {
+    size_t bytes = 0;
+    std::optional<SystemError> error;
+    bool destinationFailed = false;  // a copy that failed writing (a full disk)
+};
+
+class SystemFile {
+public:
+    SystemFile() = default;
+    ~SystemFile() { close(); }
+    SystemFile(const SystemFile&) = delete;
+    SystemFile& operator=(const SystemFile&) = delete;
+    SystemFile(SystemFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+    SystemFile& operator=(SystemFile&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            other.handle_ = kClosed;
+        }
+        return *this;
+    }
+
+    // Opens `path` (UTF-8) for exclusive access, taken before an output is
+    // truncated: a file another open holds, in this process or any other, is
+    // refused and keeps every byte. Folders are refused too.
+    bool open(const std::string& path, OpenMode mode);
+    bool isOpen() const { return handle_ != kClosed; }
+
+    // One call each; fewer bytes than asked are possible (0 at the end of
+    // the file for a read). Interrupted calls are repeated inside.
+    Transfer readAt(uint64_t offset, void* data, size_t n);
+    Transfer writeAt(uint64_t offset, const void* data, size_t n);
+    // Copies inside the kernel; nullopt where the system has no such copy
+    // between these two files (the caller then goes through memory).
+    std::optional<Transfer> copyRangeTo(uint64_t offset, SystemFile& destination,
+                                        uint64_t destinationOffset, size_t n);
+
+    std::optional<uint64_t> length(SystemError& error) const;
+    std::optional<SystemError> truncate(uint64_t length);
+    // Closing also gives up the exclusive access.
+    void close();
+
+private:
+    static constexpr intptr_t kClosed = -1;
+    intptr_t handle_ = kClosed;  // a file descriptor, or a HANDLE
+};
+
+// The system's words for an errno-style number.
+std::string reasonForErrorNumber(int number);
+
+}  // namespace kwx

@@ -1,0 +1,144 @@
+#include "formats/platform/system_file.h"
+
+#include "formats/platform/system_path.h"
+#include "formats/platform/wide_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <windows.h>
+
+namespace kwx {
+namespace {
+
+HANDLE handleOf(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The errno-style number the rest of the program knows a failure by; the
+// words stay the system's own.
+int errorNumberFor(DWORD code) {
+    switch (code) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EBUSY;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_FILE_TOO_LARGE: return EFBIG;
+        default: return EIO;
+    }
+}
+
+std::string wordsFor(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
+    if (text != nullptr) ::LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
+                              words.back() == L'.')) {
+        words.pop_back();
+    }
+    if (words.empty()) return "system error " + std::to_string(code);
+    return utf8FromWide(words);
+}
+
+SystemError lastError() {
+    const DWORD code = ::GetLastError();
+    return SystemError{errorNumberFor(code), wordsFor(code)};
+}
+
+OVERLAPPED at(uint64_t offset) {
+    OVERLAPPED where {};
+    where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return where;
+}
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr size_t kLargestCall = size_t{1} << 30;
+
+}  // namespace
+
+std::string reasonForErrorNumber(int number) { return std::strerror(number); }
+
+bool SystemFile::open(const std::string& path, OpenMode mode) {
+    close();
+    const DWORD access = mode == OpenMode::Read           ? GENERIC_READ
+                         : mode == OpenMode::CreateWrite ? GENERIC_WRITE
+                                                         : GENERIC_READ | GENERIC_WRITE;
+    // No sharing at all: while this handle is open every other open of the
+    // file fails, ours included. An existing output is opened as it is and
+    // emptied only once that holds, so a held file is never truncated.
+    const DWORD creation = mode == OpenMode::Read ? OPEN_EXISTING : OPEN_ALWAYS;
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, 0, nullptr, creation,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;  // folders fail here too
+    LARGE_INTEGER size {};
+    if (!::GetFileSizeEx(file, &size)) {
+        ::CloseHandle(file);
+        return false;
+    }
+    if (mode != OpenMode::Read && size.QuadPart > 0) {
+        FILE_END_OF_FILE_INFO end {};
+        if (!::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) {
+            ::CloseHandle(file);
+            return false;
+        }
+    }
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return true;
+}
+
+Transfer SystemFile::readAt(uint64_t offset, void* data, size_t n) {
+    OVERLAPPED where = at(offset);
+    DWORD got = 0;
+    if (::ReadFile(handleOf(handle_), data, static_cast<DWORD>(std::min(n, kLargestCall)), &got,
+                   &where)) {
+        return Transfer{got, std::nullopt};
+    }
+    if (::GetLastError() == ERROR_HANDLE_EOF) return Transfer{0, std::nullopt};
+    return Transfer{0, lastError()};
+}
+
+Transfer SystemFile::writeAt(uint64_t offset, const void* data, size_t n) {
+    OVERLAPPED where = at(offset);
+    DWORD put = 0;
+    if (::WriteFile(handleOf(handle_), data, static_cast<DWORD>(std::min(n, kLargestCall)), &put,
+                    &where)) {
+        return Transfer{put, std::nullopt};
+    }
+    return Transfer{0, lastError()};
+}
+
+std::optional<Transfer> SystemFile::copyRangeTo(uint64_t, SystemFile&, uint64_t, size_t) {
+    return std::nullopt;  // no copy between open files inside the kernel
+}
+
+std::optional<uint64_t> SystemFile::length(SystemError& error) const {
+    LARGE_INTEGER size {};
+    if (!::GetFileSizeEx(handleOf(handle_), &size)) {
+        error = lastError();
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+std::optional<SystemError> SystemFile::truncate(uint64_t length) {
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (!::SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) {
+        return lastError();
+    }
+    return std::nullopt;
+}
+
+void SystemFile::close() {
+    if (handle_ != kClosed) {
+        ::CloseHandle(handleOf(handle_));
+        handle_ = kClosed;
+    }
+}
+
+}  // namespace kwx
