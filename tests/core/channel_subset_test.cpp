@@ -375,9 +375,9 @@ TEST_F(ChannelSubsetTest, AnOutputThatNamesTheInputLeavesTheInputIntact) {
     const KwxBuilder input = mixedRecording();
     input.writeTo(params.inputPath);
     const auto original = readFileBytes(params.inputPath);
-    const std::string link = dir.path("link.kwx");
-    fs::create_symlink(params.inputPath, link);
-    for (const std::string& output : {params.inputPath, link, dir.path("./in.kwx")}) {
+    std::vector<std::string> spellings = {params.inputPath, dir.path("./in.kwx")};
+    if (test::makeSymlink(params.inputPath, dir.path("link.kwx"))) spellings.push_back(dir.path("link.kwx"));
+    for (const std::string& output : spellings) {
         SCOPED_TRACE(output);
         host = {};
         params.outputPath = output;

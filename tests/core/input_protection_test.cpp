@@ -142,12 +142,13 @@ TEST(InputProtection, EveryFunctionRefusesAnOutputThatReachesItsInput) {
         const std::string input = dir.path(name);
         function.writeInput(input);
         const auto original = test::readFileBytes(input);
-        fs::create_symlink(input, dir.path("link" + name));
         fs::create_hard_link(input, dir.path("hard" + name));
+        std::vector<std::string> spellings = {input, dir.root() + "/./" + name,
+                                              dir.path("sub/../" + name), dir.path("hard" + name)};
+        if (test::makeSymlink(input, dir.path("link" + name))) spellings.push_back(dir.path("link" + name));
         const auto before = listing(dir.root());
 
-        for (const std::string& output : {input, dir.root() + "/./" + name, dir.path("sub/../" + name),
-                                          dir.path("link" + name), dir.path("hard" + name)}) {
+        for (const std::string& output : spellings) {
             SCOPED_TRACE(output);
             RecordingHost host;
             EXPECT_EQ(function.run(host, input, output), RunResult::Failed);
@@ -173,11 +174,14 @@ TEST(InputProtection, UnmergeRefusesAnOutputThatReachesItsInput) {
         ASSERT_EQ(MergeFiles({three, input, 1, true}).run(host), RunResult::Completed);
     }
     const auto original = test::readFileBytes(input);
-    fs::create_symlink(input, dir.path("linkrec_003.kwx"));
     fs::create_hard_link(input, dir.path("hardrec_003.kwx"));
+    std::vector<std::string> spellings = {input, dir.root() + "/./rec_003.kwx",
+                                          dir.path("sub/../rec_003.kwx"), dir.path("hardrec_003.kwx")};
+    if (test::makeSymlink(input, dir.path("linkrec_003.kwx"))) {
+        spellings.push_back(dir.path("linkrec_003.kwx"));
+    }
     const auto before = listing(dir.root());
-    for (const std::string& output : {input, dir.root() + "/./rec_003.kwx", dir.path("sub/../rec_003.kwx"),
-                                      dir.path("linkrec_003.kwx"), dir.path("hardrec_003.kwx")}) {
+    for (const std::string& output : spellings) {
         SCOPED_TRACE(output);
         RecordingHost host;
         EXPECT_EQ(UnmergeFiles({input, cutSuffix(output, "_003.kwx")}).run(host), RunResult::Failed);
@@ -240,7 +244,7 @@ TEST(InputProtection, ChannelFilesCheckEveryNameTheyMayCreate) {
     // A channel file name that is a link to the header file.
     const std::string other = dir.path("other.kwx");
     source.writeTo(other);
-    fs::create_symlink(dir.path("other.kwx0"), dir.path("other.kwx001"));
+    if (!test::makeSymlink(dir.path("other.kwx0"), dir.path("other.kwx001"))) return;
     host = {};
     EXPECT_EQ(ChannelFiles(ChannelFilesParams{other, "", true, 100}).run(host), RunResult::Failed);
     EXPECT_EQ(host.messages,

@@ -1,12 +1,14 @@
 // The list of files to merge: creation-time keys and the insertion rule.
 
+#include "formats/platform/creation_time.h"
 #include "operations/merge_file_list.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 namespace kwx {
 namespace {
@@ -37,22 +39,28 @@ TEST(MergeFileList, KeysComeFromTheBirthTimeElseTheLastWriteTime) {
     test::KwxBuilder().writeTo(older);
     test::KwxBuilder().writeTo(newer);
     // Last-write times in the opposite order of creation.
-    const auto setWriteTime = [](const std::string& path, time_t seconds) {
-        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const auto setWriteTime = [](const std::string& path, int64_t seconds) {
+        using std::filesystem::file_time_type;
+        std::filesystem::last_write_time(
+            path, file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{seconds}}));
     };
     setWriteTime(older, 2'000'000'000);
     setWriteTime(newer, 1'000'000'000);
 
-    struct statx status {};
-    ASSERT_EQ(::statx(AT_FDCWD, older.c_str(), 0, STATX_BTIME, &status), 0);
-    const bool birthTimes = (status.stx_mask & STATX_BTIME) != 0;
+    // A birth time is now; only a file system without one reports the year 2033.
+    const std::optional<int64_t> olderKey = creationTimeSeconds(older);
+    ASSERT_TRUE(olderKey);
+    const bool birthTimes = *olderKey != 2'000'000'000;
 
     const MergeFileList list = buildMergeFileList({older, dir.path("gone.kwx"), newer}, true);
     EXPECT_EQ(list.leftOut, std::vector<std::string>{dir.path("gone.kwx")});
     if (birthTimes) {
         EXPECT_EQ(list.paths(), (std::vector<std::string>{older, newer}));
-        EXPECT_EQ(list.entries[0].sortKey, static_cast<int32_t>(status.stx_btime.tv_sec));
+        EXPECT_EQ(list.entries[0].sortKey, static_cast<int32_t>(*olderKey));
+        EXPECT_LT(std::abs(*olderKey - std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count()),
+                  3600);
     } else {
         EXPECT_EQ(list.paths(), (std::vector<std::string>{newer, older}));
         EXPECT_EQ(list.entries[0].sortKey, 1'000'000'000);

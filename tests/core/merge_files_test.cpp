@@ -374,7 +374,7 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
     const auto original = readFileBytes(a);
     fs::create_directory(dir.path("sub"));
     const std::string link = dir.path("link.kwx");
-    fs::create_symlink(a, link);
+    const bool linked = test::makeSymlink(a, link);
     const std::string hardLink = dir.path("hard.kwx");
     fs::create_hard_link(a, hardLink);
     const std::string missing = dir.path("missing.kwx");
@@ -414,6 +414,8 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool needsLink = c.output == link || std::count(c.inputs.begin(), c.inputs.end(), link);
+        if (needsLink && !linked) continue;
         host = {};
         output = c.output;
         EXPECT_EQ(merge(c.inputs, c.gap), RunResult::Failed);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace kwx {
 namespace {
@@ -21,14 +20,23 @@ protected:
         fs::create_directory(dir.path("sub"));
         test::writeFileBytes(input, {1, 2, 3});
         test::writeFileBytes(dir.path("other.kwx"), {1, 2, 3});
-        fs::create_symlink(input, dir.path("link.kwx"));
         fs::create_hard_link(input, dir.path("hard.kwx"));
-        fs::create_directory_symlink(dir.root(), dir.path("sub/up"));
-        fs::create_symlink(dir.path("future.kwx"), dir.path("dangling.kwx"));
+        linked = test::makeSymlink(input, dir.path("link.kwx")) &&
+                 test::makeFolderSymlink(dir.root(), dir.path("sub/up")) &&
+                 test::makeSymlink(dir.path("future.kwx"), dir.path("dangling.kwx"));
+    }
+
+    // Names through symbolic links, for the systems that have them.
+    bool viaLink(const std::string& name) const {
+        for (const char* link : {"link.kwx", "up", "dangling.kwx"}) {
+            if (name.find(link) != std::string::npos) return true;
+        }
+        return false;
     }
 
     TempDir dir;
     const std::string input = dir.path("in.kwx");
+    bool linked = false;
 };
 
 TEST_F(OutputGuardTest, NamesThatReachTheSameFile) {
@@ -55,6 +63,7 @@ TEST_F(OutputGuardTest, NamesThatReachTheSameFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a + " vs " + c.b);
+        if (!linked && (viaLink(c.a) || viaLink(c.b))) continue;
         EXPECT_EQ(namesSameFile(c.a, c.b), c.same);
         EXPECT_EQ(namesSameFile(c.b, c.a), c.same);
     }
@@ -70,9 +79,9 @@ TEST_F(OutputGuardTest, SeveralOutputsAgainstTheInputsAndEachOther) {
     const OutputGuard guard({dir.path("missing.kwx"), input});
     EXPECT_FALSE(guard.firstClash({dir.path("a.ddt"), dir.path("b.kwx")}));
 
-    auto clash = guard.firstClash({dir.path("a.ddt"), dir.path("link.kwx")});
+    auto clash = guard.firstClash({dir.path("a.ddt"), dir.path(linked ? "link.kwx" : "hard.kwx")});
     ASSERT_TRUE(clash);
-    EXPECT_EQ(clash->output, dir.path("link.kwx"));
+    EXPECT_EQ(clash->output, dir.path(linked ? "link.kwx" : "hard.kwx"));
     EXPECT_EQ(clash->other, input);
     EXPECT_TRUE(clash->otherIsInput);
 
@@ -125,6 +134,7 @@ TEST_F(OutputGuardTest, NumberedOutputsNamingAnInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!linked && viaLink(c.outputs.prefix)) continue;
         if (fs::path(c.input).filename().string().rfind("missing", 0) != 0) {
             test::writeFileBytes(c.input, {9});
         }
@@ -137,11 +147,12 @@ TEST_F(OutputGuardTest, NumberedOutputsNamingAnInput) {
     }
 
     // Links in the output folder that reach an input kept elsewhere.
-    fs::create_symlink(input, dir.path("sub/y_ch003.ddt"));
     fs::create_hard_link(input, dir.path("sub/z_ch002.ddt"));
     const OutputGuard guard({input});
-    EXPECT_EQ(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/y_ch"), ".ddt", 1, 4})->output,
-              dir.path("sub/y_ch003.ddt"));
+    if (test::makeSymlink(input, dir.path("sub/y_ch003.ddt"))) {
+        EXPECT_EQ(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/y_ch"), ".ddt", 1, 4})->output,
+                  dir.path("sub/y_ch003.ddt"));
+    }
     EXPECT_EQ(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/z_ch"), ".ddt", 1, 2})->output,
               dir.path("sub/z_ch002.ddt"));
     EXPECT_FALSE(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/z_ch"), ".ddt", 1, 1}));

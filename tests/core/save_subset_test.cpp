@@ -302,9 +302,9 @@ TEST_F(SaveSubsetTest, OpenFailuresNameThePath) {
 TEST_F(SaveSubsetTest, DestinationNamingTheSourceLeavesItIntact) {
     const auto original = rangeFixture().bytes();
     test::writeFileBytes(dir.path("in.kwx"), original);
-    std::filesystem::create_symlink(dir.path("in.kwx"), dir.path("link.kwx"));
-    for (const std::string& destination : {dir.path("in.kwx"), dir.path("link.kwx"),
-                                          dir.root() + "/./in.kwx"}) {
+    std::vector<std::string> spellings = {dir.path("in.kwx"), dir.root() + "/./in.kwx"};
+    if (test::makeSymlink(dir.path("in.kwx"), dir.path("link.kwx"))) spellings.push_back(dir.path("link.kwx"));
+    for (const std::string& destination : spellings) {
         SaveSubsetParams p = timeRange(0, 100);
         p.sourcePath = dir.path("in.kwx");
         p.destinationPath = destination;

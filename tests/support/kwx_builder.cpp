@@ -3,11 +3,13 @@
 #include "formats/byte_order.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace kwx::test {
@@ -176,10 +178,40 @@ void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+bool makeSymlink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+    (void)target, (void)link;
+    return false;
+#else
+    std::filesystem::create_symlink(target, link);
+    return true;
+#endif
+}
+
+bool makeFolderSymlink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+    (void)target, (void)link;
+    return false;
+#else
+    std::filesystem::create_directory_symlink(target, link);
+    return true;
+#endif
+}
+
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kwxtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    // A new folder of a random name (mkdtemp is POSIX only).
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kwxtest-%08x%08x", random(), random());
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error) && !error) {
+            root_ = (base / name).string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -187,6 +219,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::string TempDir::path(const std::string& name) const { return root_ + "/" + name; }
+std::string TempDir::path(const std::string& name) const {
+    // Joined with the system's separator, so names compare equal to the ones
+    // a folder listing gives.
+    return (std::filesystem::path(root_) / name).string();
+}
 
 }  // namespace kwx::test

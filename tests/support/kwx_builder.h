@@ -58,6 +58,12 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A fresh, empty directory for one test, removed when the object goes.
+// Symbolic links, where a test may make them: on POSIX. Windows lets only
+// privileged users make them (and Wine makes none), so there these make
+// nothing and return false; tests then leave out their cases with links.
+bool makeSymlink(const std::string& target, const std::string& link);
+bool makeFolderSymlink(const std::string& target, const std::string& link);
+
 class TempDir {
 public:
     TempDir();
