@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: a Release
-# build, a short run of every fuzz target, then the Debug build under
-# AddressSanitizer and UBSan (whose ctest summary is the last line).
+# build, the Windows build (mingw-w64) tested under Wine, a short run of every
+# fuzz target, then the Debug build under AddressSanitizer and UBSan (whose
+# ctest summary is the last line).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,18 @@ echo "== Release build and tests"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
+
+echo "== Windows build (mingw-w64), its core tests and the command-line tests under Wine"
+# Wine keeps its own Windows folder tree; a fresh one is made on the first run.
+export WINEPREFIX="$PWD/build/windows-cli/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cmake --preset windows-cli >/dev/null
+mkdir -p "$WINEPREFIX"
+wineboot --init >/dev/null 2>&1 || true
+wineserver --persistent=600 || true   # one server for all the test processes
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+cmake --build --preset windows-cli -j "$jobs"
+ctest --preset windows-cli
+ctest --preset windows-cli-commands
 
 echo "== libFuzzer targets (clang), each for a short fixed number of iterations"
 cmake --preset fuzz >/dev/null

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   help2man man-db desktop-file-utils dpkg-dev
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

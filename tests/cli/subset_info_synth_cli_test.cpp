@@ -57,6 +57,23 @@ TEST_F(CliTest, ErrorMessagesGoToStandardErrorAndExitOne) {
     EXPECT_NE(r.out.find("Invalid channel number 200"), std::string::npos);
 }
 
+// Names outside ASCII and paths that start with "/" mean the same to the
+// Windows build, which takes its arguments as UTF-16 and "/" as no option.
+TEST_F(CliTest, PathsReachTheProgramAsTyped) {
+    const std::string in = dir.path("Aufnahme-äöü-日本.kwx");
+    const std::string out = dir.path("результат.kwx");
+    ASSERT_EQ(cli({"synth", in, "--seconds", "1"}).exitStatus, 0);
+    const auto subset = cli({"subset", in, "-o", out, "--to", "1"});
+    EXPECT_EQ(subset.exitStatus, 0) << subset.err;
+    const auto info = cli({"info", out});
+    EXPECT_EQ(info.exitStatus, 0);
+    EXPECT_EQ(info.out.rfind("File:               " + out + " (", 0), 0u) << info.out;
+
+    const auto refused = cli({"subset", in, "-o", in, "--to", "1"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.err, "Cannot open subset data file '" + in + "'\n");
+}
+
 TEST_F(CliTest, InfoVerifiesTheOutputsOfEveryKwxFunction) {
     const std::string a = dir.path("a.kwx");
     const std::string b = dir.path("b.kwx");

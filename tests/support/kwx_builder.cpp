@@ -1,6 +1,7 @@
 #include "kwx_builder.h"
 
 #include "formats/byte_order.h"
+#include "formats/platform/system_path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -162,7 +163,7 @@ std::vector<uint8_t> KwxBuilder::bytes() const {
 void KwxBuilder::writeTo(const std::string& path) const { writeFileBytes(path, bytes()); }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
     // One read of the whole file: byte-by-byte iteration is slow in sanitizer builds.
     std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
@@ -173,7 +174,7 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
 }
 
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -207,22 +208,22 @@ TempDir::TempDir() {
         std::snprintf(name, sizeof name, "kwxtest-%08x%08x", random(), random());
         std::error_code error;
         if (std::filesystem::create_directory(base / name, error) && !error) {
-            root_ = (base / name).string();
+            root_ = utf8FromPath(base / name);
             return;
         }
     }
-    throw std::runtime_error("cannot make a temporary folder in " + base.string());
+    throw std::runtime_error("cannot make a temporary folder in " + utf8FromPath(base));
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(pathFromUtf8(root_), ignored);
 }
 
 std::string TempDir::path(const std::string& name) const {
     // Joined with the system's separator, so names compare equal to the ones
     // a folder listing gives.
-    return (std::filesystem::path(root_) / name).string();
+    return utf8FromPath(pathFromUtf8(root_) / pathFromUtf8(name));
 }
 
 }  // namespace kwx::test
