@@ -1,19 +1,18 @@
 #pragma once
-// File paths as the core takes them: bytes in the encoding the file system
-// uses, the same bytes Qt's own file classes would use.
+// File paths as the core takes them: UTF-8 on every system (the core's file
+// layer turns them into the system's form, UTF-16 on Windows).
 
-#include <QFile>
 #include <QString>
 
 #include <string>
 
 namespace kwx::app {
 
-inline std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+inline std::string nativePath(const QString& path) { return path.toUtf8().toStdString(); }
 
 // A path from the core, for showing: the reverse of nativePath().
 inline QString fromNativePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 }  // namespace kwx::app

@@ -21,7 +21,7 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
     const BaseOption base(*command);
 
     command->callback([&action, params, base] {
-        params->baseOutputName = base.forInput(params->inputPath.string());
+        params->baseOutputName = base.forInput(params->inputPath);
         action = [params] {
             CliHost host;
             return exitStatus(SplitDdtByChannel(*params).run(host));

@@ -61,11 +61,11 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
     const BaseOption base(*command);
 
     command->callback([&action, params, seconds, base] {
-        params->baseOutputName = base.forInput(params->inputPath.string());
+        params->baseOutputName = base.forInput(params->inputPath);
         action = [params, seconds] {
             CliHost host;
             const std::optional<float> runSeconds =
-                secondsForRun(params->inputPath.string(), *seconds, host);
+                secondsForRun(params->inputPath, *seconds, host);
             if (!runSeconds) return 1;
             params->secondsPerFile = *runSeconds;
             return exitStatus(SplitDdtByTime(*params).run(host));

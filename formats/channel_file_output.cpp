@@ -1,4 +1,5 @@
 #include "channel_file_output.h"
+#include "platform/system_path.h"
 
 #include <algorithm>
 #include <array>
@@ -68,17 +69,17 @@ void ChannelFileOutput::release() {
 
 void ChannelFileOutput::cutBack() {
     std::error_code error;
-    const uint64_t onDisk = std::filesystem::file_size(path_, error);
+    const uint64_t onDisk = std::filesystem::file_size(systemPath(path_), error);
     if (error) return;
     if (onDisk < kChannelFileHeaderSize) {
-        std::filesystem::remove(path_, error);
+        std::filesystem::remove(systemPath(path_), error);
         return;
     }
     const uint64_t recordSize = waveformRecordSize(pointsPerWaveform_);
     const uint64_t records = std::min<uint64_t>((onDisk - kChannelFileHeaderSize) / recordSize,
                                                 static_cast<uint64_t>(written_));
     const uint64_t whole = kChannelFileHeaderSize + records * recordSize;
-    if (whole < onDisk) std::filesystem::resize_file(path_, whole, error);
+    if (whole < onDisk) std::filesystem::resize_file(systemPath(path_), whole, error);
 }
 
 }  // namespace kwx

@@ -2,6 +2,7 @@
 
 #include "formats/ddt_format.h"
 #include "formats/partial_output.h"
+#include "platform/system_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -66,9 +67,9 @@ void DdtOutput::abandon() {
     if (frameBytes_ > 0 && cutToWholeFrames(path_, frameBytes_)) return;
     std::error_code ignored;
     if (policy_ == WithoutHeader::Removed) {
-        std::filesystem::remove(path_, ignored);
+        std::filesystem::remove(systemPath(path_), ignored);
     } else {
-        std::filesystem::resize_file(path_, 0, ignored);
+        std::filesystem::resize_file(systemPath(path_), 0, ignored);
     }
 }
 

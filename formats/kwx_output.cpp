@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "file_reader.h"
 #include "written_blocks_recount.h"
+#include "platform/system_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -138,7 +139,7 @@ void KwxOutput::remove() noexcept {
     const std::string path = file_.path();
     file_.abandon();
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(systemPath(path), ignored);
 }
 
 void KwxOutput::release() noexcept { file_.abandon(); }

@@ -5,6 +5,7 @@
 #include "file_error.h"
 #include "file_reader.h"
 #include "kwx_format.h"
+#include "platform/system_path.h"
 
 #include <filesystem>
 
@@ -14,14 +15,14 @@ namespace {
 void cutTo(const std::string& path, uint64_t length, uint64_t onDisk) {
     if (length >= onDisk) return;
     std::error_code ignored;
-    std::filesystem::resize_file(path, length, ignored);
+    std::filesystem::resize_file(systemPath(path), length, ignored);
 }
 
 }  // namespace
 
 bool cutToWholeFrames(const std::string& path, uint64_t frameBytes) {
     std::error_code error;
-    const uint64_t onDisk = std::filesystem::file_size(path, error);
+    const uint64_t onDisk = std::filesystem::file_size(systemPath(path), error);
     if (error || onDisk < kDdtHeaderSize || frameBytes == 0) return false;
     cutTo(path, kDdtHeaderSize + (onDisk - kDdtHeaderSize) / frameBytes * frameBytes, onDisk);
     return true;

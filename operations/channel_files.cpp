@@ -13,6 +13,7 @@
 #include "operations/free_space.h"
 #include "operations/header_file_name.h"
 #include "operations/output_guard.h"
+#include "formats/platform/system_path.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +87,7 @@ public:
         if (path_.empty() || finished_) return;
         file_.abandon();
         std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        std::filesystem::remove(systemPath(path_), ignored);
     }
 
     bool create(const std::string& path) {
@@ -121,7 +122,7 @@ public:
     ChannelFilesRun(const ChannelFilesParams& params, RunEvents& host)
         : params_(params),
           host_(host),
-          names_(headerFileNamesFor(params.inputPath.string(), params.headerPath.string())) {}
+          names_(headerFileNamesFor(params.inputPath, params.headerPath)) {}
 
     RunResult run();
 
@@ -188,8 +189,8 @@ RunResult ChannelFilesRun::run() {
 }
 
 bool ChannelFilesRun::openInputAndReadHeader() {
-    if (!input_.open(params_.inputPath.string())) {
-        host_.message(formatText(kCannotOpenInput, params_.inputPath.string().c_str()));
+    if (!input_.open(params_.inputPath)) {
+        host_.message(formatText(kCannotOpenInput, params_.inputPath.c_str()));
         return false;
     }
     inputLength_ = input_.length();
@@ -220,7 +221,7 @@ bool ChannelFilesRun::openInputAndReadHeader() {
 // a run may create is checked before the first one is: the header file against
 // the input, the 128 channel file names against the input and the header file.
 bool ChannelFilesRun::outputsClash() {
-    const std::string inputPath = params_.inputPath.string();
+    const std::string inputPath = params_.inputPath;
     if (const auto clash = OutputGuard({inputPath}).firstClash({names_.headerPath})) {
         host_.message(formatText(kOutputIsInput, clash->output.c_str()));
         return true;
@@ -334,7 +335,8 @@ bool ChannelFilesRun::finishHeaderFile() {
 
 bool ChannelFilesRun::createChannelFiles() {
     std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(names_.headerPath, ignored).string();
+    const std::string absolute =
+        utf8FromPath(std::filesystem::absolute(pathFromUtf8(names_.headerPath), ignored));
     const std::string headerFilePath = absolute.empty() ? names_.headerPath : absolute;
     for (int c = kFirstChannelFileChannel; c <= kLastChannelFileChannel; ++c) {
         const int32_t records = waveformCounts_[static_cast<size_t>(c)];

@@ -17,16 +17,16 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 namespace kwx {
 
 struct ChannelFilesParams {
     // Empty: nothing is done and nothing is reported.
-    std::filesystem::path inputPath;
+    std::string inputPath;  // paths are UTF-8, as everywhere in the core
     // Empty: the input path followed by "0". Either way the header-name rule
     // of header_file_name.h applies (a dialog shows headerFileNamesFor() first).
-    std::filesystem::path headerPath;
+    std::string headerPath;
     // Four PCA vectors in the header of every channel file with two or more waveforms.
     bool pcaEnabled = true;
     // The PCA uses every s-th waveform, s chosen so that at most this many are

@@ -12,6 +12,7 @@
 #include "operations/frame_ring.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
+#include "formats/platform/system_path.h"
 
 #include <algorithm>
 #include <array>
@@ -150,7 +151,7 @@ public:
         settled_ = true;
         file_.abandon();
         std::error_code ignored;
-        if (!cutToWholeBlocks(path_)) std::filesystem::resize_file(path_, 0, ignored);
+        if (!cutToWholeBlocks(path_)) std::filesystem::resize_file(systemPath(path_), 0, ignored);
     }
 
 private:
@@ -189,9 +190,9 @@ const char* refusalOf(const ContinuousChannels& channels) {
 class ExtractionRun {
 public:
     ExtractionRun(const ExtractContToDdtParams& params, RunEvents& host)
-        : input_(params.inputPath.string()),
-          ddtPath_(params.ddtOutputPath.string()),
-          strippedPath_(params.strippedOutputPath ? params.strippedOutputPath->string() : ""),
+        : input_(params.inputPath),
+          ddtPath_(params.ddtOutputPath),
+          strippedPath_(params.strippedOutputPath.value_or("")),
           writeStripped_(params.strippedOutputPath.has_value()),
           host_(host) {}
 

@@ -12,16 +12,16 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace kwx {
 
 struct ExtractContToDdtParams {
-    std::filesystem::path inputPath;
-    std::filesystem::path ddtOutputPath;
+    std::string inputPath;  // paths are UTF-8, as everywhere in the core
+    std::string ddtOutputPath;
     // The stripped KWX file, written only when a path is given.
-    std::optional<std::filesystem::path> strippedOutputPath;
+    std::optional<std::string> strippedOutputPath;
 };
 
 class ExtractContToDdt {

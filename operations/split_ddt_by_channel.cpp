@@ -96,7 +96,7 @@ class ChannelSplitRun {
 public:
     ChannelSplitRun(const SplitDdtByChannelParams& params, std::string base, double freeSpace,
                     RunEvents& host)
-        : input_(params.inputPath.string()),
+        : input_(params.inputPath),
           base_(std::move(base)),
           chunkBytes_(params.chunkBytes),
           freeSpace_(freeSpace),
@@ -222,7 +222,7 @@ private:
 }  // namespace
 
 RunResult SplitDdtByChannel::run(RunEvents& host) {
-    const std::string input = params_.inputPath.string();
+    const std::string input = params_.inputPath;
     if (input.empty()) return RunResult::Completed;
     base_ = baseNameForRun(input, params_.baseOutputName);
     const double freeSpace = freeSpaceForOutput(base_);

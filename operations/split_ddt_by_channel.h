@@ -8,14 +8,13 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace kwx {
 
 struct SplitDdtByChannelParams {
-    std::filesystem::path inputPath;  // an empty path: the run does nothing
+    std::string inputPath;  // UTF-8; an empty path: the run does nothing
     // What the output names start with; without one, the input path followed by "0".
     std::optional<std::string> baseOutputName;
     // Input bytes read per chunk (at least one frame); the outputs do not depend on it.

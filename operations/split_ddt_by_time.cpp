@@ -79,7 +79,7 @@ class TimeSplitRun {
 public:
     TimeSplitRun(const SplitDdtByTimeParams& params, std::string base, double freeSpace,
                  RunEvents& host, int64_t& filesCreated)
-        : input_(params.inputPath.string()),
+        : input_(params.inputPath),
           base_(std::move(base)),
           seconds_(params.secondsPerFile),
           pieceBytes_(params.pieceBytes),
@@ -217,7 +217,7 @@ private:
 
 RunResult SplitDdtByTime::run(RunEvents& host) {
     filesCreated_ = 0;
-    const std::string input = params_.inputPath.string();
+    const std::string input = params_.inputPath;
     if (input.empty()) return RunResult::Completed;
     base_ = baseNameForRun(input, params_.baseOutputName);
     if (params_.secondsPerFile == 0.0f) {

@@ -8,14 +8,13 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace kwx {
 
 struct SplitDdtByTimeParams {
-    std::filesystem::path inputPath;  // an empty path: the run does nothing
+    std::string inputPath;  // UTF-8; an empty path: the run does nothing
     // What the output names start with; without one, the input path followed by "0".
     std::optional<std::string> baseOutputName;
     float secondsPerFile = 0.0f;  // the dialog keeps it as a float; 0 is refused

@@ -461,7 +461,7 @@ TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {
             p.headerPath = c.headerPath;
         }
         const std::vector<uint8_t> before =
-            fs::exists(p.inputPath) ? readFileBytes(p.inputPath.string()) : std::vector<uint8_t>{};
+            fs::exists(p.inputPath) ? readFileBytes(p.inputPath) : std::vector<uint8_t>{};
 
         RecordingHost host;
         EXPECT_EQ(run(host, p), RunResult::Failed) << c.name;
@@ -473,7 +473,7 @@ TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.root())) ++files;
         EXPECT_EQ(files, before.empty() ? 0u : 1u) << c.name;
         if (!before.empty()) {
-            EXPECT_EQ(readFileBytes(p.inputPath.string()), before) << c.name;
+            EXPECT_EQ(readFileBytes(p.inputPath), before) << c.name;
         }
     }
 }

@@ -358,8 +358,8 @@ TEST_F(FaultInjection, ExtractContToDdt) {
     largeRecording().writeTo(input);
     const auto original = test::readFileBytes(input);
     const ExtractContToDdtParams p{input, dir.path("out.ddt"), dir.path("stripped.kwx")};
-    const std::string ddtOutput = p.ddtOutputPath.string();
-    const std::string strippedOutput = p.strippedOutputPath->string();
+    const std::string ddtOutput = p.ddtOutputPath;
+    const std::string strippedOutput = *p.strippedOutputPath;
 
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
