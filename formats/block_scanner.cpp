@@ -37,7 +37,9 @@ BlockScanner::BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOff
 bool BlockScanner::ensure(size_t bytes) {
     if (end_ - begin_ >= bytes) return true;
     if (!read_) return false;  // a file in memory has nothing more to read
+    if (beforeRefill_) beforeRefill_();
     uint8_t* buffer = storage_.get();
+    ++generation_;
     std::memmove(buffer, buffer + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -52,6 +54,7 @@ bool BlockScanner::ensure(size_t bytes) {
 BlockRead BlockScanner::next(ScannedBlock& block) {
     if (position_ >= length_) return BlockRead::End;
 
+    block.offset = position_;
     position_ += kBlockHeaderSize;
     // The buffer holds the next block almost always: ensure() only when it does not.
     if (end_ - begin_ < kBlockHeaderSize && !ensure(kBlockHeaderSize)) {
@@ -62,6 +65,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     block.sampleCount = 0;
     block.bytes = data_ + begin_;
     block.byteCount = kBlockHeaderSize;
+    block.bufferGeneration = generation_;
 
     if (block.header.WaveformCount < 1) {
         begin_ += kBlockHeaderSize;
@@ -82,6 +86,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     }
     block.bytes = data_ + begin_;  // the buffer may have moved the block
     block.byteCount = total;
+    block.bufferGeneration = generation_;
     begin_ += total;
     return BlockRead::Block;
 }
