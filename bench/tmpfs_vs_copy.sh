@@ -39,11 +39,16 @@ make_input() {  # path, synth arguments...
   fi
 }
 # A tick rate of 1 MHz puts the last timestamps of a 1 GiB recording past 2^32
-# ticks (about 7.8e9), so the 64-bit tick arithmetic is what gets timed.
-recording_args=(--spike-channels 32 --points 32 --event-channels 4 --slow-channels 4 --tick-rate 1000000)
-make_input "$data/rec-${mib}MiB-1MHz.kwx" --mb "$mib" "${recording_args[@]}"
+# ticks (about 7.8e9), so the 64-bit tick arithmetic is what gets timed. The
+# extraction stops at the first block with a zero TimestampHigh and a
+# TimestampLow of 2^31 or more, so it reads a recording at the default 40 kHz
+# (1.6e9 ticks at 5 GiB).
+recording_args=(--spike-channels 32 --points 32 --event-channels 4 --slow-channels 4)
+make_input "$data/rec-${mib}MiB-1MHz.kwx" --mb "$mib" "${recording_args[@]}" --tick-rate 1000000
+make_input "$data/rec-${mib}MiB.kwx" --mb "$mib" "${recording_args[@]}"
 for i in 1 2 3 4; do
-  make_input "$data/rec-${quarter}MiB-1MHz-$i.kwx" --mb "$quarter" --seed "$i" "${recording_args[@]}"
+  make_input "$data/rec-${quarter}MiB-1MHz-$i.kwx" --mb "$quarter" --seed "$i" "${recording_args[@]}" \
+    --tick-rate 1000000
 done
 make_input "$data/ddt-32ch-${mib}MiB.ddt" --ddt --mb "$mib" --channels 32 --frequency 20000
 
@@ -63,6 +68,7 @@ else
 fi
 out=$work/out
 rec=$in/rec-${mib}MiB-1MHz.kwx
+rec40k=$in/rec-${mib}MiB.kwx
 parts=()
 for i in 1 2 3 4; do parts+=("$in/rec-${quarter}MiB-1MHz-$i.kwx"); done
 ddt=$in/ddt-32ch-${mib}MiB.ddt
@@ -146,12 +152,13 @@ row "channel-subset, all" 1.2 \
 row "channel-files with PCA" 1.2 \
   "$c channel-files $(q "$rec") --header $(q "$out/files.kwx0")" \
   "$pc $(q "$out/copy1.kwx" "$rec") && $pc $(q "$out/copy2.kwx" "$rec")"
-row "extract-ddt --stripped" 1.1 \
-  "$c extract-ddt $(q "$rec") -o $(q "$out/x.ddt") --stripped $(q "$out/x.kwx")" \
-  "$pc $(q "$out/copy.kwx" "$rec")"
 row "info" 0.5 \
   "$c info $(q "$rec")" \
   "$pc $(q "$out/copy.kwx" "$rec")"
+stage "$rec40k"
+row "extract-ddt --stripped" 1.1 \
+  "$c extract-ddt $(q "$rec40k") -o $(q "$out/x.ddt") --stripped $(q "$out/x.kwx")" \
+  "$pc $(q "$out/copy.kwx" "$rec40k")"
 stage "${parts[@]}"
 row "merge of 4 x ${quarter} MiB" 1.15 \
   "$c merge $(q "${parts[@]}") -o $(q "$out/merged.kwx")" \

@@ -80,13 +80,15 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     const size_t total = kBlockHeaderSize + 2 * static_cast<size_t>(n);
     position_ += 2 * static_cast<size_t>(n);
     block.sampleCount = n;
-    if (end_ - begin_ < total && !ensure(total)) {
-        begin_ = end_;
-        return BlockRead::ShortSamples;
+    if (end_ - begin_ < total) {
+        if (!ensure(total)) {
+            begin_ = end_;
+            return BlockRead::ShortSamples;
+        }
+        block.bytes = data_ + begin_;  // the buffer moved the block
+        block.bufferGeneration = generation_;
     }
-    block.bytes = data_ + begin_;  // the buffer may have moved the block
     block.byteCount = total;
-    block.bufferGeneration = generation_;
     begin_ += total;
     return BlockRead::Block;
 }
