@@ -77,7 +77,7 @@ void KwxOutput::beginBlocks() {
 }
 
 void KwxOutput::put(const KwxBlockHeader& block, std::span<const uint8_t> sampleBytes) {
-    flushBlocks();
+    if (run_.length != 0) flushBlocks();
     countBlock(header_, block, static_cast<int32_t>(sampleBytes.size() / 2));
     uint8_t headerBytes[kBlockHeaderSize];
     block.encode(headerBytes);
@@ -101,6 +101,13 @@ void KwxOutput::writeMarkerBlock(KwxBlockHeader block, int64_t ticks,
 }
 
 void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, FileReader& source) {
+    // A restamped block (a shifted range, a later file of a merge) is told
+    // apart without encoding it; the bytes decide for every other.
+    if (ticks != block.header.timestamp()) {
+        endRun(block.bufferGeneration);
+        writeBlock(block, ticks);
+        return;
+    }
     KwxBlockHeader stamped = block.header;
     stamped.setTimestamp40(ticks);
     uint8_t headerBytes[kBlockHeaderSize];
