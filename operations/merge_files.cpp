@@ -258,7 +258,13 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
             return Outcome::Failed;
         }
         // Every written block moves the largest timestamp, whatever its type.
-        output_.passBlock(block, saturatingAdd(block.header.timestamp(), fileOffset_), source);
+        // Only blocks that keep their timestamps can pass unchanged.
+        const int64_t ticks = saturatingAdd(block.header.timestamp(), fileOffset_);
+        if (fileOffset_ == 0) {
+            output_.passBlock(block, ticks, source);
+        } else {
+            output_.writeBlock(block, ticks);
+        }
 
         const double done =
             static_cast<double>(bytesDone_) + static_cast<double>(scanner.position());
