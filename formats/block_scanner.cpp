@@ -4,9 +4,20 @@
 #include "text_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kwx {
+namespace {
+
+// One count for every scanner's buffer contents, so that a block of one
+// scanner is never taken for one still in place in another's buffer.
+uint32_t newBufferGeneration() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
                            size_t bufferSize)
@@ -25,21 +36,23 @@ BlockScanner::BlockScanner(ReadFunction read, uint64_t firstBlockOffset, uint64_
               bufferSize, length > firstBlockOffset ? length - firstBlockOffset : 0)),
           kBlockHeaderSize + 2 * kMaxBlockSamples)),
       storage_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)),
-      data_(storage_.get()) {}
+      data_(storage_.get()),
+      generation_(newBufferGeneration()) {}
 
 BlockScanner::BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOffset)
     : position_(firstBlockOffset),
       length_(file.size()),
       data_(file.data()),
       begin_(static_cast<size_t>(std::min<uint64_t>(firstBlockOffset, file.size()))),
-      end_(file.size()) {}
+      end_(file.size()),
+      generation_(newBufferGeneration()) {}
 
 bool BlockScanner::ensure(size_t bytes) {
     if (end_ - begin_ >= bytes) return true;
     if (!read_) return false;  // a file in memory has nothing more to read
     if (beforeRefill_) beforeRefill_();
     uint8_t* buffer = storage_.get();
-    ++generation_;
+    generation_ = newBufferGeneration();
     std::memmove(buffer, buffer + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;

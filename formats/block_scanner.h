@@ -34,8 +34,9 @@ struct ScannedBlock {
     const uint8_t* bytes = nullptr;    // the 16-byte block header, then the samples
     size_t byteCount = 0;
     uint64_t offset = 0;               // where the block starts in the source
-    // Changes whenever the scanner moves or refills its buffer: the bytes of
-    // earlier blocks stay where they were handed out while it is the same.
+    // Changes whenever the scanner moves or refills its buffer, and differs
+    // between scanners: the bytes of earlier blocks stay where they were
+    // handed out while it is the same.
     uint32_t bufferGeneration = 0;
     const uint8_t* samples() const { return bytes + kBlockHeaderSize; }
 };
@@ -85,7 +86,7 @@ private:
     const uint8_t* data_ = nullptr;       // storage_, or the file in memory
     size_t begin_ = 0;  // next unread byte in data_
     size_t end_ = 0;    // end of the valid bytes in data_
-    uint32_t generation_ = 0;
+    uint32_t generation_;  // see ScannedBlock::bufferGeneration
     std::string failureMessage_;
 };
 
