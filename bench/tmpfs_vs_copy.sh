@@ -38,10 +38,17 @@ make_input() {  # path, synth arguments...
     mv "$path.partial" "$path"
   fi
 }
+# A tick rate of 1 MHz puts the last timestamps of a 1 GiB recording past 2^32
+# ticks (about 7.8e9), so the 64-bit tick arithmetic is what gets timed. The
+# extraction stops at the first block with a zero TimestampHigh and a
+# TimestampLow of 2^31 or more, so it reads a recording at the default 40 kHz
+# (1.6e9 ticks at 5 GiB).
 recording_args=(--spike-channels 32 --points 32 --event-channels 4 --slow-channels 4)
+make_input "$data/rec-${mib}MiB-1MHz.kwx" --mb "$mib" "${recording_args[@]}" --tick-rate 1000000
 make_input "$data/rec-${mib}MiB.kwx" --mb "$mib" "${recording_args[@]}"
 for i in 1 2 3 4; do
-  make_input "$data/rec-${quarter}MiB-$i.kwx" --mb "$quarter" --seed "$i" "${recording_args[@]}"
+  make_input "$data/rec-${quarter}MiB-1MHz-$i.kwx" --mb "$quarter" --seed "$i" "${recording_args[@]}" \
+    --tick-rate 1000000
 done
 make_input "$data/ddt-32ch-${mib}MiB.ddt" --ddt --mb "$mib" --channels 32 --frequency 20000
 
@@ -58,12 +65,28 @@ else
   where="in tmpfs ($tmpfs)"
   in=$work/in
   mkdir -p "$in"
-  cp "$data/rec-${mib}MiB.kwx" "$data"/rec-"${quarter}"MiB-[1-4].kwx "$data/ddt-32ch-${mib}MiB.ddt" "$in/"
 fi
 out=$work/out
-rec=$in/rec-${mib}MiB.kwx
-parts=("$in"/rec-"${quarter}"MiB-[1-4].kwx)
+rec=$in/rec-${mib}MiB-1MHz.kwx
+rec40k=$in/rec-${mib}MiB.kwx
+parts=()
+for i in 1 2 3 4; do parts+=("$in/rec-${quarter}MiB-1MHz-$i.kwx"); done
 ddt=$in/ddt-32ch-${mib}MiB.ddt
+
+# In tmpfs only the inputs of the rows at hand are held (the rows come grouped
+# by input), so that a 5 GiB run needs the input, the outputs and the copies
+# of one group at a time rather than every input at once.
+stage() {  # the inputs the next rows read
+  [ "${BENCH_ON_DISK:-0}" = 1 ] && return
+  local keep=("$@") name held
+  for held in "$in"/*; do
+    [ -e "$held" ] || continue
+    case " ${keep[*]} " in *" $held "*) ;; *) rm -f "$held" ;; esac
+  done
+  for name in "${keep[@]}"; do
+    [ -e "$name" ] || cp "$data/$(basename "$name")" "$name"
+  done
+}
 
 copy=$work/plain_copy
 cc -O2 -o "$copy" "$here/plain_copy.c"
@@ -119,27 +142,31 @@ pc=$(q "$copy")
 
 echo "inputs and outputs $where; ${mib} MiB recording and DDT file, medians of $reps runs"
 printf '%-26s %10s %10s %6s %8s %12s %6s\n' command median "plain copy" ratio goal "peak memory" "cpu ratio"
+stage "$rec"
 row "subset, whole range" 1.15 \
   "$c subset $(q "$rec") -o $(q "$out/subset.kwx") --from 0 --to 1e9" \
   "$pc $(q "$out/copy.kwx" "$rec")"
-row "merge of 4 x ${quarter} MiB" 1.15 \
-  "$c merge $(q "${parts[@]}") -o $(q "$out/merged.kwx")" \
-  "$pc $(q "$out/copy.kwx" "${parts[@]}")"
 row "channel-subset, all" 1.2 \
   "$c channel-subset $(q "$rec") -o $(q "$out/channels.kwx")" \
   "$pc $(q "$out/copy.kwx" "$rec")"
 row "channel-files with PCA" 1.2 \
   "$c channel-files $(q "$rec") --header $(q "$out/files.kwx0")" \
   "$pc $(q "$out/copy1.kwx" "$rec") && $pc $(q "$out/copy2.kwx" "$rec")"
-row "extract-ddt --stripped" 1.1 \
-  "$c extract-ddt $(q "$rec") -o $(q "$out/x.ddt") --stripped $(q "$out/x.kwx")" \
+row "info" 0.5 \
+  "$c info $(q "$rec")" \
   "$pc $(q "$out/copy.kwx" "$rec")"
+stage "$rec40k"
+row "extract-ddt --stripped" 1.1 \
+  "$c extract-ddt $(q "$rec40k") -o $(q "$out/x.ddt") --stripped $(q "$out/x.kwx")" \
+  "$pc $(q "$out/copy.kwx" "$rec40k")"
+stage "${parts[@]}"
+row "merge of 4 x ${quarter} MiB" 1.15 \
+  "$c merge $(q "${parts[@]}") -o $(q "$out/merged.kwx")" \
+  "$pc $(q "$out/copy.kwx" "${parts[@]}")"
+stage "$ddt"
 row "ddt-split-channels, 32" 1.1 \
   "$c ddt-split-channels $(q "$ddt") --base $(q "$out/ch")" \
   "$pc $(q "$out/copy.ddt" "$ddt")"
 row "ddt-split-time" 1.0 \
   "$c ddt-split-time $(q "$ddt") --seconds 200 --base $(q "$out/t")" \
   "$pc $(q "$out/copy.ddt" "$ddt")"
-row "info" 0.5 \
-  "$c info $(q "$rec")" \
-  "$pc $(q "$out/copy.kwx" "$rec")"

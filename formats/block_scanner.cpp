@@ -4,9 +4,20 @@
 #include "text_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kwx {
+namespace {
+
+// One count for every scanner's buffer contents, so that a block of one
+// scanner is never taken for one still in place in another's buffer.
+uint32_t newBufferGeneration() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
                            size_t bufferSize)
@@ -25,19 +36,23 @@ BlockScanner::BlockScanner(ReadFunction read, uint64_t firstBlockOffset, uint64_
               bufferSize, length > firstBlockOffset ? length - firstBlockOffset : 0)),
           kBlockHeaderSize + 2 * kMaxBlockSamples)),
       storage_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)),
-      data_(storage_.get()) {}
+      data_(storage_.get()),
+      generation_(newBufferGeneration()) {}
 
 BlockScanner::BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOffset)
     : position_(firstBlockOffset),
       length_(file.size()),
       data_(file.data()),
       begin_(static_cast<size_t>(std::min<uint64_t>(firstBlockOffset, file.size()))),
-      end_(file.size()) {}
+      end_(file.size()),
+      generation_(newBufferGeneration()) {}
 
 bool BlockScanner::ensure(size_t bytes) {
     if (end_ - begin_ >= bytes) return true;
     if (!read_) return false;  // a file in memory has nothing more to read
+    if (beforeRefill_) beforeRefill_();
     uint8_t* buffer = storage_.get();
+    generation_ = newBufferGeneration();
     std::memmove(buffer, buffer + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -52,6 +67,7 @@ bool BlockScanner::ensure(size_t bytes) {
 BlockRead BlockScanner::next(ScannedBlock& block) {
     if (position_ >= length_) return BlockRead::End;
 
+    block.offset = position_;
     position_ += kBlockHeaderSize;
     // The buffer holds the next block almost always: ensure() only when it does not.
     if (end_ - begin_ < kBlockHeaderSize && !ensure(kBlockHeaderSize)) {
@@ -62,6 +78,7 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     block.sampleCount = 0;
     block.bytes = data_ + begin_;
     block.byteCount = kBlockHeaderSize;
+    block.bufferGeneration = generation_;
 
     if (block.header.WaveformCount < 1) {
         begin_ += kBlockHeaderSize;
@@ -76,11 +93,14 @@ BlockRead BlockScanner::next(ScannedBlock& block) {
     const size_t total = kBlockHeaderSize + 2 * static_cast<size_t>(n);
     position_ += 2 * static_cast<size_t>(n);
     block.sampleCount = n;
-    if (end_ - begin_ < total && !ensure(total)) {
-        begin_ = end_;
-        return BlockRead::ShortSamples;
+    if (end_ - begin_ < total) {
+        if (!ensure(total)) {
+            begin_ = end_;
+            return BlockRead::ShortSamples;
+        }
+        block.bytes = data_ + begin_;  // the buffer moved the block
+        block.bufferGeneration = generation_;
     }
-    block.bytes = data_ + begin_;  // the buffer may have moved the block
     block.byteCount = total;
     begin_ += total;
     return BlockRead::Block;

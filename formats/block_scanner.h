@@ -33,6 +33,11 @@ struct ScannedBlock {
     int32_t sampleCount = 0;
     const uint8_t* bytes = nullptr;    // the 16-byte block header, then the samples
     size_t byteCount = 0;
+    uint64_t offset = 0;               // where the block starts in the source
+    // Changes whenever the scanner moves or refills its buffer, and differs
+    // between scanners: the bytes of earlier blocks stay where they were
+    // handed out while it is the same.
+    uint32_t bufferGeneration = 0;
     const uint8_t* samples() const { return bytes + kBlockHeaderSize; }
 };
 
@@ -57,6 +62,11 @@ public:
 
     BlockRead next(ScannedBlock& block);
 
+    // Called before the scanner moves or refills its buffer, while the bytes
+    // of the blocks handed out since the last call are still in place (an
+    // output may write them from there). May throw; next() passes it on.
+    void beforeRefill(std::function<void()> hook) { beforeRefill_ = std::move(hook); }
+
     // Byte offset of the next unread byte; advanced by the bytes requested.
     uint64_t position() const { return position_; }
     // The message of the last BadSize result.
@@ -68,6 +78,7 @@ private:
     bool ensure(size_t bytes);
 
     ReadFunction read_;  // empty for a file in memory
+    std::function<void()> beforeRefill_;
     uint64_t position_;
     uint64_t length_;
     size_t bufferSize_ = 0;
@@ -75,6 +86,7 @@ private:
     const uint8_t* data_ = nullptr;       // storage_, or the file in memory
     size_t begin_ = 0;  // next unread byte in data_
     size_t end_ = 0;    // end of the valid bytes in data_
+    uint32_t generation_;  // see ScannedBlock::bufferGeneration
     std::string failureMessage_;
 };
 

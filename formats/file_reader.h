@@ -41,6 +41,12 @@ public:
     // `destination` without passing them through memory where the system
     // allows it, and moves the position on; fewer only at the end of the file.
     size_t copyTo(ExclusiveFile& destination, uint64_t destinationOffset, size_t n);
+    // The same from a given offset, leaving the position alone (a scanner
+    // reading ahead keeps its place).
+    size_t copyAt(uint64_t offset, ExclusiveFile& destination, uint64_t destinationOffset,
+                  size_t n) {
+        return file_.copyRangeTo(offset, destination, destinationOffset, n);
+    }
     void close();
 
 private:

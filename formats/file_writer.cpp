@@ -70,6 +70,21 @@ size_t FileWriter::copyFrom(FileReader& source, size_t n) {
     return copied;
 }
 
+size_t FileWriter::copyFrom(FileReader& source, uint64_t sourceOffset, size_t n) {
+    flush();
+    size_t done = 0;
+    // The system may copy less than asked (a short read of the source): go on
+    // until all of it is there or the source ends.
+    while (done < n) {
+        const size_t copied = source.copyAt(sourceOffset + done, file_, position_, n - done);
+        if (copied == 0) break;
+        done += copied;
+        position_ += copied;
+        bufferStart_ = position_;
+    }
+    return done;
+}
+
 void FileWriter::seek(uint64_t position) {
     flush();
     position_ = position;

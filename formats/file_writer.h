@@ -46,6 +46,9 @@ public:
     // Appends n bytes of `source` from its position, inside the kernel where the
     // system allows it, moving both on; fewer only at the end of the source.
     size_t copyFrom(FileReader& source, size_t n);
+    // Appends n bytes of `source` from sourceOffset, leaving the source's
+    // position alone; fewer only at the end of the source.
+    size_t copyFrom(FileReader& source, uint64_t sourceOffset, size_t n);
     uint64_t position() const { return position_; }
     void seek(uint64_t position);
     void flush();

@@ -6,7 +6,10 @@
 #include "platform/system_path.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace kwx {
@@ -16,6 +19,8 @@ bool KwxOutput::create(const std::string& path) {
                                                                    : OpenMode::CreateWrite;
     blocksBegun_ = false;
     failed_ = false;
+    runLost_ = false;
+    run_ = {};
     largest_ = {};
     return file_.create(path, mode);
 }
@@ -73,6 +78,7 @@ void KwxOutput::beginBlocks() {
 }
 
 void KwxOutput::put(const KwxBlockHeader& block, std::span<const uint8_t> sampleBytes) {
+    if (run_.length != 0) flushBlocks();
     countBlock(header_, block, static_cast<int32_t>(sampleBytes.size() / 2));
     uint8_t headerBytes[kBlockHeaderSize];
     block.encode(headerBytes);
@@ -95,6 +101,71 @@ void KwxOutput::writeMarkerBlock(KwxBlockHeader block, int64_t ticks,
     put(block, sampleBytes);
 }
 
+void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, FileReader& source) {
+    // A restamped block (a shifted range, a later file of a merge) is told
+    // apart without encoding it; the bytes decide for every other.
+    if (ticks != block.header.timestamp()) {
+        endRun(block.bufferGeneration);
+        writeBlock(block, ticks);
+        return;
+    }
+    KwxBlockHeader stamped = block.header;
+    stamped.setTimestamp40(ticks);
+    uint8_t headerBytes[kBlockHeaderSize];
+    stamped.encode(headerBytes);
+    if (std::memcmp(headerBytes, block.bytes, kBlockHeaderSize) != 0) {
+        endRun(block.bufferGeneration);
+        writeBlock(block, ticks);
+        return;
+    }
+    largest_.see(ticks);
+    countBlock(header_, stamped, block.sampleCount);
+    if (run_.source == &source && run_.offset + run_.length == block.offset &&
+        run_.length + block.byteCount <= copyRunLimit_) {
+        if (block.bufferGeneration != run_.bufferGeneration ||
+            block.bytes != run_.bytes + run_.length) {
+            run_.bytes = nullptr;  // the scanner moved on: only the source holds the run now
+        }
+        run_.length += block.byteCount;
+        return;
+    }
+    endRun(block.bufferGeneration);
+    run_ = {&source, block.offset, block.byteCount, block.bytes, block.bufferGeneration};
+}
+
+void KwxOutput::endRun(uint32_t bufferGeneration) {
+    if (run_.length == 0) return;
+    if (run_.bytes != nullptr && run_.bufferGeneration == bufferGeneration) {
+        const CopyRun run = std::exchange(run_, {});
+        guarded([&] { file_.write(run.bytes, static_cast<size_t>(run.length)); });
+        return;
+    }
+    flushBlocks();
+}
+
+void KwxOutput::writeHeldRun() { endRun(run_.bufferGeneration); }
+
+void KwxOutput::flushBlocks() {
+    if (run_.length == 0) return;
+    const CopyRun run = std::exchange(run_, {});
+    try {
+        guarded([&] {
+            const size_t copied =
+                file_.copyFrom(*run.source, run.offset, static_cast<size_t>(run.length));
+            // The scanner read these bytes a moment ago: the source cannot end before them.
+            if (copied < run.length) {
+                throw FileError(run.source->path(),
+                                "Cannot read file '" + run.source->path() + "': " +
+                                    std::strerror(EIO),
+                                EIO);
+            }
+        });
+    } catch (const FileError&) {
+        runLost_ = true;  // counted blocks are missing from the disk
+        throw;
+    }
+}
+
 void KwxOutput::finish() {
     if (!file_.isOpen()) return;
     if (failed_) {
@@ -102,6 +173,7 @@ void KwxOutput::finish() {
         return;
     }
     try {
+        flushBlocks();
         guarded([&] { file_.flush(); });
     } catch (const FileError&) {
         abandon();
@@ -117,6 +189,7 @@ void KwxOutput::finish() {
 
 void KwxOutput::abandon() noexcept {
     if (!file_.isOpen()) return;
+    if (onFailure_ == OnFailure::Remove || !blocksBegun_) run_ = {};
     if (onFailure_ == OnFailure::KeepWholeBlocks && blocksBegun_ && keepWholeBlocks()) return;
     remove();
 }
@@ -124,6 +197,15 @@ void KwxOutput::abandon() noexcept {
 bool KwxOutput::keepWholeBlocks() noexcept {
     try {
         if (failed_) {
+            run_ = {};  // nothing more goes to a disk that failed
+        } else {
+            try {
+                flushBlocks();
+            } catch (const FileError&) {
+                // Recounted below: the run is not on disk whole.
+            }
+        }
+        if (failed_ || runLost_) {
             // Part of what was counted may never have reached the disk.
             if (file_.length() < firstBlock_) return false;
             largest_ = recountWrittenBlocks(file_, header_, firstBlock_);
@@ -136,12 +218,16 @@ bool KwxOutput::keepWholeBlocks() noexcept {
 }
 
 void KwxOutput::remove() noexcept {
+    run_ = {};
     const std::string path = file_.path();
     file_.abandon();
     std::error_code ignored;
     std::filesystem::remove(systemPath(path), ignored);
 }
 
-void KwxOutput::release() noexcept { file_.abandon(); }
+void KwxOutput::release() noexcept {
+    run_ = {};
+    file_.abandon();
+}
 
 }  // namespace kwx

@@ -25,6 +25,17 @@
 //   out.writeBlock(block, ticks, samples);        // as often as there are blocks
 //   out.finish();
 //
+// Blocks that a walk passes on from a source file may be handed over with
+// their source (passBlock): those that come out byte for byte as stored are
+// not copied through memory. A run of them is kept as a range of the source
+// and copied inside the kernel before anything else reaches the output, when
+// the run reaches copyRunLimit bytes, and by flushBlocks(), finish() and
+// abandon(). The source must stay open until then. A run broken off while
+// its bytes are still in the scanner's buffer is written from there instead:
+// in tmpfs and on ext4 the kernel's copy costs more than a write of bytes the
+// walk has read anyway. A walk that hands writeHeldRun() to the scanner's
+// beforeRefill has every run written from its buffer but the last one.
+//
 // Every call that writes throws FileError when the system fails; the output
 // then remembers that its own write failed (see failed()).
 
@@ -45,7 +56,10 @@ class KwxOutput {
 public:
     enum class OnFailure { KeepWholeBlocks, Remove };
 
-    explicit KwxOutput(OnFailure onFailure) : onFailure_(onFailure) {}
+    static constexpr uint64_t kDefaultCopyRunLimit = 1 << 20;
+
+    explicit KwxOutput(OnFailure onFailure, uint64_t copyRunLimit = kDefaultCopyRunLimit)
+        : onFailure_(onFailure), copyRunLimit_(copyRunLimit) {}
     ~KwxOutput() { abandon(); }
     KwxOutput(const KwxOutput&) = delete;
     KwxOutput& operator=(const KwxOutput&) = delete;
@@ -88,6 +102,16 @@ public:
         writeBlock(block.header, ticks,
                    {block.samples(), 2 * static_cast<size_t>(block.sampleCount)});
     }
+    // The same for a block that `source` holds at block.offset (the scanner
+    // reads it): written as writeBlock does, but when the stamped block equals
+    // the stored one it joins the run of blocks copied from the source.
+    void passBlock(const ScannedBlock& block, int64_t ticks, FileReader& source);
+    // Copies the run of passed blocks that is still waiting; call it before
+    // the source closes.
+    void flushBlocks();
+    // Writes the waiting run from the scanner's buffer, which still holds it
+    // (for BlockScanner::beforeRefill).
+    void writeHeldRun();
     int64_t largestTimestamp() const { return largest_.value(); }
 
     // Puts the last blocks on disk, rewrites the header for the blocks written
@@ -107,16 +131,32 @@ private:
     template <class Write>
     void guarded(Write&& write);
     void put(const KwxBlockHeader& block, std::span<const uint8_t> sampleBytes);
+    // A source range of whole blocks, counted already, not yet written.
+    struct CopyRun {
+        FileReader* source = nullptr;
+        uint64_t offset = 0;
+        uint64_t length = 0;
+        const uint8_t* bytes = nullptr;  // the run in the scanner's buffer, while it is whole there
+        uint32_t bufferGeneration = 0;
+    };
+    // Ends the run: written from memory when its bytes are still where the
+    // scanner handed them out (bufferGeneration unchanged), else copied.
+    void endRun(uint32_t bufferGeneration);
     bool keepWholeBlocks() noexcept;
     void remove() noexcept;
 
     OnFailure onFailure_;
+    uint64_t copyRunLimit_;
+    CopyRun run_;
     FileWriter file_;
     KwxFileHeader header_;
     LargestTimestamp largest_;
     uint64_t firstBlock_ = 0;
     bool blocksBegun_ = false;
     bool failed_ = false;
+    // A run of passed blocks failed to reach the disk whole: the blocks on disk
+    // are recounted, as after a failed write.
+    bool runLost_ = false;
 };
 
 }  // namespace kwx

@@ -21,6 +21,12 @@ WaveformScatter::WaveformScatter(int pointsPerWaveform)
     if (points_ < 0) throw std::invalid_argument("WaveformScatter: negative points per waveform");
 }
 
+// Where the processor has AVX2 the row loop takes four products at a time.
+// Only AVX2 is asked for, not FMA: every product is still rounded and added
+// on its own, in the same order, so the sums come out the same bit for bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void WaveformScatter::add(std::span<const int16_t> samples) {
     if (samples.size() != static_cast<size_t>(points_)) {
         throw std::invalid_argument("WaveformScatter: waveform of the wrong length");
@@ -29,13 +35,14 @@ void WaveformScatter::add(std::span<const int16_t> samples) {
     // The products are summed in float64. An int16 product fits in 31 bits, so
     // forming it in float64 gives the same exact value as in 32-bit integers,
     // and the row loop vectorises with plain SSE2 (no 32-bit vector multiply).
-    int32_t* x = x_.data();
+    // The samples are converted once per waveform, not once per product.
+    double* __restrict x = x_.data();  // apart from the products: the row loop vectorises
     for (int i = 1; i <= p; ++i) x[i] = samples[static_cast<size_t>(i - 1)];
     for (int i = 1; i <= p; ++i) {
         sum_[i] += x[i];
-        double* row = products_[i];
+        double* __restrict row = products_[i];
         const double xi = x[i];
-        for (int j = i; j <= p; ++j) row[j] += xi * static_cast<double>(x[j]);
+        for (int j = i; j <= p; ++j) row[j] += xi * x[j];
     }
     ++used_;
 }

@@ -33,7 +33,7 @@ private:
     int64_t used_ = 0;
     OneBasedVector sum_;
     OneBasedMatrix products_;  // filled for row <= column
-    std::vector<int32_t> x_;   // the samples being added, 1-based
+    std::vector<double> x_;    // the samples being added, 1-based
 };
 
 // The eigenvalues of a symmetric matrix from largest to smallest, column k of

@@ -136,7 +136,9 @@ CopyOutcome ChannelSubsetRun::copy(Stretch& stretch) {
     try {
         const uint64_t firstBlock = output_.copyChannelSections(input_);
         output_.beginBlocks();
-        return copyBlocks(firstBlock, stretch);
+        const CopyOutcome outcome = copyBlocks(firstBlock, stretch);
+        output_.flushBlocks();
+        return outcome;
     } catch (const FileError& error) {
         host_.message(copyingFailureMessage(error, output_, p_.inputPath));
         return CopyOutcome::FileError;
@@ -146,6 +148,7 @@ CopyOutcome ChannelSubsetRun::copy(Stretch& stretch) {
 CopyOutcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, Stretch& stretch) {
     BlockScanner scanner(input_, firstBlock, input_.length());
     ScannedBlock block;
+    scanner.beforeRefill([this] { output_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -173,7 +176,7 @@ CopyOutcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, Stretch& stretch) 
                 host_.message(*message);
                 return CopyOutcome::Stopped;
             }
-            output_.writeBlock(block, wrappingSubtract(t, stretch.start()));
+            output_.passBlock(block, wrappingSubtract(t, stretch.start()), input_);
         }
 
         if (progress_.update(static_cast<double>(scanner.position()),
@@ -195,8 +198,10 @@ bool ChannelSubsetRun::keeps(const KwxBlockHeader& block) const {
 // Every way out of the copying ends here: the header is rewritten for the blocks
 // the output holds.
 RunResult ChannelSubsetRun::closeFiles(CopyOutcome outcome) {
+    // The input stays open until then: blocks may still be copied from it.
+    const RunResult result = endOutput(output_, outcome, host_);
     input_.close();
-    return endOutput(output_, outcome, host_);
+    return result;
 }
 
 }  // namespace

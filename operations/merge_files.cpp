@@ -159,7 +159,8 @@ Outcome MergeRun::mergeFile(size_t index) {
     if (p_.addFileMarkers) writeMarker(MergeFiles::kFileStartChannel, fileOffset_);
     progress_.restart();
     const Outcome outcome = copyBlocks(source);
-    if (outcome != Outcome::Continue) return outcome;
+    if (outcome != Outcome::Continue) return outcome;  // the output is removed
+    output_.flushBlocks();
     bytesDone_ += source.length();
     source.close();
 
@@ -242,6 +243,7 @@ Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& 
 Outcome MergeRun::copyBlocks(FileReader& source) {
     BlockScanner scanner(source, source.position(), source.length());
     ScannedBlock block;
+    scanner.beforeRefill([this] { output_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -256,7 +258,13 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
             return Outcome::Failed;
         }
         // Every written block moves the largest timestamp, whatever its type.
-        output_.writeBlock(block, saturatingAdd(block.header.timestamp(), fileOffset_));
+        // Only blocks that keep their timestamps can pass unchanged.
+        const int64_t ticks = saturatingAdd(block.header.timestamp(), fileOffset_);
+        if (fileOffset_ == 0) {
+            output_.passBlock(block, ticks, source);
+        } else {
+            output_.writeBlock(block, ticks);
+        }
 
         const double done =
             static_cast<double>(bytesDone_) + static_cast<double>(scanner.position());

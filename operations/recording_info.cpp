@@ -9,7 +9,9 @@
 #include "operations/merge_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 
 namespace kwx {
 namespace {
@@ -75,7 +77,13 @@ public:
         if (!readHeaders()) return;
         recounted_ = info_.header;
         recounted_.resetCounts();
-        walkBlocks();
+        try {
+            walkBlocks();
+        } catch (...) {
+            tallies_.moveInto(info_);
+            throw;
+        }
+        tallies_.moveInto(info_);
         takeFigures();
         noteExtractionStops();
         if (walkComplete_ && info_.problems.empty() && !isChannelSplitHeaderFile(path_)) {
@@ -151,16 +159,48 @@ private:
         return true;
     }
 
+    // The block has passed checkBlock: its channel is in range for its type.
     void tally(const KwxBlockHeader& h, int32_t sampleCount) {
         switch (h.Type) {
-            case kSpikeBlock: ++info_.spikeBlocksPerChannel[h.Channel]; break;
-            case kEventBlock: ++info_.eventBlocksPerChannel[h.Channel]; break;
+            case kSpikeBlock: tallies_.spikes.add(h.Channel, 1); break;
+            case kEventBlock: tallies_.events.add(h.Channel, 1); break;
             case kContinuousBlock:
-                info_.continuousSamplesPerChannel[h.Channel] += static_cast<uint64_t>(sampleCount);
+                tallies_.continuousSamples.add(h.Channel, static_cast<uint64_t>(sampleCount));
                 break;
             default: ++info_.otherBlocks; break;
         }
     }
+
+    // The per-channel figures in flat tables while the walk runs (a map
+    // lookup per block cost more than the rest of the walk), handed to the
+    // info's maps when it ends: a channel has an entry once a block of it was seen.
+    template <int kLargestChannel>
+    struct ChannelTally {
+        std::array<uint64_t, kLargestChannel + 1> values{};
+        std::array<bool, kLargestChannel + 1> seen{};
+        void add(int channel, uint64_t amount) {
+            values[static_cast<size_t>(channel)] += amount;
+            seen[static_cast<size_t>(channel)] = true;
+        }
+        void moveInto(std::map<int, uint64_t>& perChannel) {
+            for (int c = 0; c <= kLargestChannel; ++c) {
+                if (!seen[static_cast<size_t>(c)]) continue;
+                perChannel[c] += values[static_cast<size_t>(c)];
+                values[static_cast<size_t>(c)] = 0;
+                seen[static_cast<size_t>(c)] = false;
+            }
+        }
+    };
+    struct Tallies {
+        ChannelTally<kMaxSpikeChannel> spikes;
+        ChannelTally<kMaxEventChannel> events;
+        ChannelTally<kMaxSlowChannel> continuousSamples;
+        void moveInto(RecordingInfo& info) {
+            spikes.moveInto(info.spikeBlocksPerChannel);
+            events.moveInto(info.eventBlocksPerChannel);
+            continuousSamples.moveInto(info.continuousSamplesPerChannel);
+        }
+    };
 
     void takeFigures() {
         if (!info_.hasBlocks) return;
@@ -203,6 +243,7 @@ private:
     uint64_t firstBlock_ = 0;
     KwxFileHeader recounted_;
     LargestTimestamp largest_;
+    Tallies tallies_;
     bool largestIsFileStop_ = false;
     bool walkComplete_ = true;
 };

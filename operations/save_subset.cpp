@@ -105,7 +105,9 @@ CopyOutcome SaveSubsetRun::copy() {
     try {
         const uint64_t firstBlock = destination_.copyChannelSections(source_);
         destination_.beginBlocks();
-        return copyBlocks(firstBlock);
+        const CopyOutcome outcome = copyBlocks(firstBlock);
+        destination_.flushBlocks();
+        return outcome;
     } catch (const FileError& error) {
         host_.message(copyingFailureMessage(error, destination_, p_.sourcePath));
         return CopyOutcome::FileError;
@@ -115,6 +117,7 @@ CopyOutcome SaveSubsetRun::copy() {
 CopyOutcome SaveSubsetRun::copyBlocks(uint64_t firstBlock) {
     BlockScanner scanner(source_, firstBlock, sourceLength_);
     ScannedBlock block;
+    scanner.beforeRefill([this] { destination_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -133,7 +136,7 @@ CopyOutcome SaveSubsetRun::copyBlocks(uint64_t firstBlock) {
             host_.message(*message);
             return CopyOutcome::Stopped;
         }
-        destination_.writeBlock(block, wrappingSubtract(t, shift_));
+        destination_.passBlock(block, wrappingSubtract(t, shift_), source_);
 
         // The dialog has no Cancel; a command-line user can still stop with Ctrl-C,
         // and the destination is finished like at a normal end.
@@ -160,8 +163,10 @@ Choice SaveSubsetRun::choose(int64_t t, uint64_t positionAfterBlock) const {
 // Every way out of the copying ends here: the header is rewritten for the blocks
 // the destination holds.
 RunResult SaveSubsetRun::closeFiles(CopyOutcome outcome) {
+    // The source stays open until then: blocks may still be copied from it.
+    const RunResult result = endOutput(destination_, outcome, host_);
     source_.close();
-    return endOutput(destination_, outcome, host_);
+    return result;
 }
 
 }  // namespace

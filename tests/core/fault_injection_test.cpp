@@ -266,34 +266,44 @@ TEST_F(FaultInjection, Unmerge) {
     }
 }
 
+// Two of the four channels (every block written through memory), and all of
+// them (the blocks copied from the input in runs).
 TEST_F(FaultInjection, ChannelSubset) {
     const std::string input = dir.path("in.kwx");
     largeRecording().writeTo(input);
     const auto original = test::readFileBytes(input);
-    ChannelSubsetParams p;
-    p.inputPath = input;
-    p.outputPath = dir.path("out.kwx");
-    p.fromChannel = 2;
-    p.toChannel = 3;
+    struct Channels {
+        int32_t from;
+        int32_t to;
+    };
+    for (const Channels channels : {Channels{2, 3}, Channels{1, 4}}) {
+        SCOPED_TRACE("channels " + std::to_string(channels.from) + " to " +
+                     std::to_string(channels.to));
+        ChannelSubsetParams p;
+        p.inputPath = input;
+        p.outputPath = dir.path("out.kwx");
+        p.fromChannel = channels.from;
+        p.toChannel = channels.to;
 
-    const auto faults = test::faultsOf([&] {
-        RecordingHost host;
-        ASSERT_EQ(ChannelSubset(p).run(host), RunResult::Completed);
-    });
-    // Several system calls of each kind, so that failures land in the middle too.
-    ASSERT_GE(faults.size(), 16u);
-    for (const InjectedFault& fault : faults) {
-        SCOPED_TRACE(fault.describe());
-        removeOutputs({input});
-        RecordingHost host;
-        const RunResult result = fault.inject([&] { return ChannelSubset(p).run(host); });
-        if (fault.isError()) {
-            EXPECT_EQ(result, RunResult::Failed);
-            expectMessageOfKwxWriter(host, fault, {input}, p.outputPath);
+        const auto faults = test::faultsOf([&] {
+            RecordingHost host;
+            ASSERT_EQ(ChannelSubset(p).run(host), RunResult::Completed);
+        });
+        // Several system calls of each kind, so that failures land in the middle too.
+        ASSERT_GE(faults.size(), 16u);
+        for (const InjectedFault& fault : faults) {
+            SCOPED_TRACE(fault.describe());
+            removeOutputs({input});
+            RecordingHost host;
+            const RunResult result = fault.inject([&] { return ChannelSubset(p).run(host); });
+            if (fault.isError()) {
+                EXPECT_EQ(result, RunResult::Failed);
+                expectMessageOfKwxWriter(host, fault, {input}, p.outputPath);
+            }
+            if (fs::exists(p.outputPath)) expectConsistentKwx(p.outputPath);
+            EXPECT_TRUE(host.endsIdle());
+            EXPECT_EQ(test::readFileBytes(input), original);
         }
-        if (fs::exists(p.outputPath)) expectConsistentKwx(p.outputPath);
-        EXPECT_TRUE(host.endsIdle());
-        EXPECT_EQ(test::readFileBytes(input), original);
     }
 }
 

@@ -1,6 +1,7 @@
 // The KWX output: blocks counted into the header as they are written, and on
 // every way out of a run that does not finish it, the file its policy promises.
 
+#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/io_fault_injection.h"
@@ -194,6 +195,142 @@ TEST_F(KwxOutputTest, AFailedFinishLeavesWhatThePolicySays) {
             EXPECT_TRUE(kwx.blocks.empty());
             EXPECT_EQ(kwx.header.LastTimestamp, 1.0);
         }
+        fs::remove(outputPath);
+    }
+}
+
+// Blocks handed over with their source come out exactly as the same blocks
+// written one by one, whether they pass unchanged (copied from the source in
+// runs), are restamped, or have their unit rewritten, and whatever breaks the
+// runs: a changed block, a marker, the run limit, a block that is skipped.
+TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
+    KwxBuilder recording;
+    recording.tickRate(1000).spikeChannels(2).eventChannels(1).slowChannels(1);
+    for (int i = 0; i < 300; ++i) {
+        const int64_t t = (int64_t{1} << 32) - 150 + i;  // across 2^32 ticks
+        recording.spike(static_cast<int16_t>(1 + i % 2), static_cast<int16_t>(i % 7 == 0 ? -1 : 1),
+                        t, std::vector<int16_t>(static_cast<size_t>(1 + i % 40), 3));
+        if (i % 9 == 0) recording.event(1, t);
+        if (i % 5 == 0) recording.continuous(0, t, std::vector<int16_t>(64, 5));
+    }
+    const std::string recordingPath = dir.path("rec.kwx");
+    recording.writeTo(recordingPath);
+
+    struct Case {
+        const char* name;
+        uint64_t copyRunLimit;
+        int64_t shift;        // subtracted from every timestamp
+        int markerEvery;      // a marker after every n-th block; 0: none
+        int skipEvery;        // every n-th block left out; 0: none
+        bool writeHeld = false;  // runs written from the scanner's buffer before it refills
+    };
+    const Case cases[] = {
+        {"every block unchanged but the unsorted ones", KwxOutput::kDefaultCopyRunLimit, 0, 0, 0},
+        {"runs of at most 1000 bytes", 1000, 0, 0, 0},
+        {"a run limit below every block", 1, 0, 0, 0},
+        {"every block restamped", KwxOutput::kDefaultCopyRunLimit, 100, 0, 0},
+        {"markers among the blocks", KwxOutput::kDefaultCopyRunLimit, 0, 17, 0},
+        {"blocks left out", 4096, 0, 0, 3},
+        {"runs written from the scanner's buffer", KwxOutput::kDefaultCopyRunLimit, 0, 0, 0, true},
+        {"short runs written from the scanner's buffer", KwxOutput::kDefaultCopyRunLimit, 0, 0, 2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto writeAll = [&](const std::string& path, bool pass) {
+            FileReader in(4096);
+            ASSERT_TRUE(in.open(recordingPath));
+            KwxFileHeader header;
+            readFileHeader(in, header);
+            KwxOutput out(Policy::KeepWholeBlocks, c.copyRunLimit);
+            ASSERT_TRUE(out.create(path));
+            out.writeHeader(header);
+            const uint64_t firstBlock = out.copyChannelSections(in);
+            out.beginBlocks();
+            BlockScanner scanner(in, firstBlock, in.length(), 8192);
+            if (c.writeHeld) scanner.beforeRefill([&out] { out.writeHeldRun(); });
+            ScannedBlock block;
+            for (int n = 1; scanner.next(block) == BlockRead::Block; ++n) {
+                if (c.skipEvery != 0 && n % c.skipEvery == 0) continue;
+                if (block.header.Unit == -1) block.header.Unit = 0;
+                const int64_t ticks = block.header.timestamp() - c.shift;
+                if (pass) {
+                    out.passBlock(block, ticks, in);
+                } else {
+                    out.writeBlock(block, ticks);
+                }
+                if (c.markerEvery != 0 && n % c.markerEvery == 0) {
+                    out.writeMarkerBlock(test::blockHeader(kEventBlock, 200, 0, 0, 0, 0), ticks, {});
+                }
+            }
+            out.finish();
+        };
+        const std::string written = dir.path("written.kwx");
+        const std::string passed = dir.path("passed.kwx");
+        writeAll(written, false);
+        writeAll(passed, true);
+        const auto expected = test::readFileBytes(written);
+        EXPECT_GT(expected.size(), 20000u);
+        EXPECT_EQ(test::readFileBytes(passed), expected);
+    }
+}
+
+// A run of passed blocks that fails to reach the disk (its read or its write)
+// leaves, under KeepWholeBlocks, the whole blocks on disk and a header that
+// counts exactly those.
+TEST_F(KwxOutputTest, APassedRunThatFailsLeavesWholeCountedBlocks) {
+    KwxBuilder recording;
+    recording.tickRate(1000).spikeChannels(2).eventChannels(1).slowChannels(1);
+    for (int i = 0; i < 2000; ++i) recording.spike(1, 0, i, std::vector<int16_t>(30, 4));
+    const std::string recordingPath = dir.path("rec.kwx");
+    recording.writeTo(recordingPath);
+
+    struct Case {
+        const char* name;
+        io_faults::Call call;
+        io_faults::Fault fault;
+        bool outputFailed;
+    };
+    // Counted from the start of the walk: read 1 is the walk's (one for the
+    // whole file); the blocks make one run, copied by flushBlocks (read 2, write 1).
+    const Case cases[] = {
+        {"the source fails the copy", io_faults::Call::Read, {0, EIO}, false},
+        {"the source seems to end", io_faults::Call::Read, {0, 0}, false},
+        {"the output fails part-way", io_faults::Call::Write, {5000, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileReader in(4096);
+        ASSERT_TRUE(in.open(recordingPath));
+        KwxFileHeader header;
+        readFileHeader(in, header);
+        std::optional<bool> outputFailed;
+        {
+            KwxOutput out(Policy::KeepWholeBlocks);
+            ASSERT_TRUE(out.create(outputPath));
+            out.writeHeader(header);
+            const uint64_t firstBlock = out.copyChannelSections(in);
+            out.beginBlocks();
+            BlockScanner scanner(in, firstBlock, in.length());
+            ScannedBlock block;
+            io_faults::arm(c.call, c.call == io_faults::Call::Read ? 2 : 1, c.fault);
+            try {
+                while (scanner.next(block) == BlockRead::Block) {
+                    out.passBlock(block, block.header.timestamp(), in);
+                }
+                out.flushBlocks();
+            } catch (const FileError&) {
+                outputFailed = out.failed();
+            }
+            io_faults::disarm();
+        }  // abandoned: the policy applies
+        ASSERT_TRUE(outputFailed.has_value());
+        EXPECT_EQ(*outputFailed, c.outputFailed);
+        const auto kwx = output();  // throws on a block cut short
+        EXPECT_LT(kwx.blocks.size(), 2000u);
+        EXPECT_TRUE(test::countsMatchBlocks(kwx));
+        EXPECT_EQ(kwx.header.LastTimestamp,
+                  static_cast<double>(test::largestBlockTimestamp(kwx) + 1));
         fs::remove(outputPath);
     }
 }

@@ -1,0 +1,51 @@
+// The survey of a recording: what its blocks add up to, channel by channel.
+
+#include "operations/recording_info.h"
+#include "tests/support/kwx_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kwx {
+namespace {
+
+using test::KwxBuilder;
+using PerChannel = std::map<int, uint64_t>;
+
+// Each map has an entry for every channel a block was seen on (the first and
+// last channel of each type too, and a continuous channel whose only block is
+// empty), and none for a block that fails its check.
+TEST(RecordingInfoTest, CountsTheBlocksOfEachChannel) {
+    KwxBuilder recording;
+    recording.tickRate(1000).spikeChannels(2).eventChannels(1).slowChannels(1);
+    recording.spike(0, 0, 1, {1, 2})
+        .spike(kMaxSpikeChannel, 2, 2, {1})
+        .spike(kMaxSpikeChannel, -1, 3, {1})  // unsorted: counted as unit 0
+        .event(kMaxEventChannel, 4)
+        .event(3, 5)
+        .event(3, 6)
+        .continuous(0, 7, {1, 2, 3})
+        .continuous(0, 8, {4})
+        .continuous(kMaxSlowChannel, 9, {})
+        .block(test::blockHeader(9, 5, 0, 10, 0, 0))                    // another type
+        .block(test::blockHeader(kSpikeBlock, kMaxSpikeChannel + 1, 0, 11, 1, 1), {1})  // bad
+        .spike(0, 1, 12, {1});
+    test::TempDir dir;
+    const std::string path = dir.path("rec.kwx");
+    recording.writeTo(path);
+
+    RecordingInfo info;
+    ASSERT_EQ(readRecordingInfo(path, info), "");
+    EXPECT_EQ(info.blockCount, 12u);
+    EXPECT_EQ(info.spikeBlocksPerChannel, (PerChannel{{0, 2}, {kMaxSpikeChannel, 2}}));
+    EXPECT_EQ(info.eventBlocksPerChannel, (PerChannel{{3, 2}, {kMaxEventChannel, 1}}));
+    EXPECT_EQ(info.continuousSamplesPerChannel, (PerChannel{{0, 4}, {kMaxSlowChannel, 0}}));
+    EXPECT_EQ(info.otherBlocks, 1u);
+    ASSERT_EQ(info.problems.size(), 1u);
+    EXPECT_NE(info.problems[0].find("Invalid channel number 129"), std::string::npos)
+        << info.problems[0];
+}
+
+}  // namespace
+}  // namespace kwx
