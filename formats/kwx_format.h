@@ -6,10 +6,8 @@
 #include "byte_order.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace kwx {
@@ -106,15 +104,9 @@ struct KwxBlockHeader {
     int16_t WaveformCount = 0;
     int16_t WordsPerWaveform = 0;
 
-    // Inline: every walk decodes, and most encode, one header per block. On a
-    // little-endian machine the fields lie in memory as in the file (checked
-    // below), so a header is one 16-byte copy.
+    // Inline: every walk decodes, and most encode, one header per block.
     static KwxBlockHeader decode(const uint8_t* bytes) {
         KwxBlockHeader h;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&h, bytes, kBlockHeaderSize);
-            return h;
-        }
         h.Type = loadI16(bytes);
         h.TimestampHigh = loadU16(bytes + 2);
         h.TimestampLow = loadU32(bytes + 4);
@@ -125,10 +117,6 @@ struct KwxBlockHeader {
         return h;
     }
     void encode(uint8_t* bytes) const {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(bytes, this, kBlockHeaderSize);
-            return;
-        }
         storeI16(bytes, Type);
         storeU16(bytes + 2, TimestampHigh);
         storeU32(bytes + 4, TimestampLow);
@@ -155,13 +143,6 @@ struct KwxBlockHeader {
         TimestampHigh = static_cast<uint16_t>((bits >> 32) & 0xFF);
     }
 };
-
-static_assert(sizeof(KwxBlockHeader) == kBlockHeaderSize &&
-              offsetof(KwxBlockHeader, TimestampHigh) == 2 &&
-              offsetof(KwxBlockHeader, TimestampLow) == 4 && offsetof(KwxBlockHeader, Channel) == 8 &&
-              offsetof(KwxBlockHeader, Unit) == 10 && offsetof(KwxBlockHeader, WaveformCount) == 12 &&
-              offsetof(KwxBlockHeader, WordsPerWaveform) == 14,
-              "a block header lies in memory as in the file");
 
 // TickRate x seconds in double precision, truncated toward zero; clamped to
 // the int64 range so that no input value is undefined.

@@ -24,7 +24,9 @@ WaveformScatter::WaveformScatter(int pointsPerWaveform)
 // Where the processor has AVX2 the row loop takes four products at a time.
 // Only AVX2 is asked for, not FMA: every product is still rounded and added
 // on its own, in the same order, so the sums come out the same bit for bit.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The choice is made when the program loads (an ELF feature; Windows builds
+// keep the plain loop).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void WaveformScatter::add(std::span<const int16_t> samples) {
