@@ -18,11 +18,14 @@ echo "== Windows build (mingw-w64), its core tests and the command-line tests un
 # Wine keeps its own Windows folder tree; a fresh one is made on the first run.
 export WINEPREFIX="$PWD/build/windows-cli/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cmake --preset windows-cli >/dev/null
-mkdir -p "$WINEPREFIX"
-wineboot --init >/dev/null 2>&1 || true
-wineserver --persistent=600 || true   # one server for all the test processes
-trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 cmake --build --preset windows-cli -j "$jobs"
+# One server for all the test processes, and Wine's own background programs
+# started here, with their output to /dev/null: started by a test they would
+# hold ctest's output open until the server ends.
+mkdir -p "$WINEPREFIX"
+wineserver --persistent=600 || true
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+wineboot --init >/dev/null 2>&1 || true
 ctest --preset windows-cli
 ctest --preset windows-cli-commands
 
