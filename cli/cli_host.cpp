@@ -2,20 +2,22 @@
 
 #include "cli/terminal.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace kwx::cli {
 namespace {
 
 // Set from a signal handler (or the console's control thread on Windows).
-volatile bool interrupted = false;
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int kBarWidth = 40;
 
 }  // namespace
 
 CliHost::CliHost() : terminal_(standardErrorIsTerminal()) {
-    interrupted = false;
+    interrupted.store(false);
     catchInterrupt(&interrupted);
 }
 
@@ -46,7 +48,7 @@ void CliHost::status(const std::string& text) {
     drawBar();
 }
 
-bool CliHost::cancelRequested() { return interrupted; }
+bool CliHost::cancelRequested() { return interrupted.load(); }
 
 void CliHost::drawBar() {
     if (!terminal_) return;

@@ -2,6 +2,7 @@
 // What the command line needs of the console it runs in, one implementation
 // per system: terminal_posix.cpp, terminal_windows.cpp.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ bool standardErrorIsTerminal();
 
 // Ctrl-C (and Ctrl-Break on Windows) sets the flag instead of ending the
 // program, until stopCatchingInterrupt().
-void catchInterrupt(volatile bool* interrupted);
+// The flag is lock-free, so a signal handler (POSIX) or the console's
+// control thread (Windows) may set it.
+void catchInterrupt(std::atomic<bool>* interrupted);
 void stopCatchingInterrupt();
 
 }  // namespace kwx::cli

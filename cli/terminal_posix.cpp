@@ -6,10 +6,10 @@
 namespace kwx::cli {
 namespace {
 
-volatile bool* interruptFlag = nullptr;
+std::atomic<bool>* interruptFlag = nullptr;
 
 void onInterrupt(int) {
-    if (interruptFlag != nullptr) *interruptFlag = true;
+    if (interruptFlag != nullptr) interruptFlag->store(true);
 }
 
 }  // namespace
@@ -20,7 +20,7 @@ void prepareStandardStreams() {}
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void catchInterrupt(volatile bool* interrupted) {
+void catchInterrupt(std::atomic<bool>* interrupted) {
     interruptFlag = interrupted;
     struct sigaction action {};
     action.sa_handler = onInterrupt;

@@ -8,11 +8,11 @@
 namespace kwx::cli {
 namespace {
 
-volatile bool* interruptFlag = nullptr;
+std::atomic<bool>* interruptFlag = nullptr;
 
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    if (interruptFlag != nullptr) *interruptFlag = true;
+    if (interruptFlag != nullptr) interruptFlag->store(true);
     return TRUE;
 }
 
@@ -45,7 +45,7 @@ bool standardErrorIsTerminal() {
            ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-void catchInterrupt(volatile bool* interrupted) {
+void catchInterrupt(std::atomic<bool>* interrupted) {
     interruptFlag = interrupted;
     ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }

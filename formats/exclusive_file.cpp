@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace kwx {
@@ -109,7 +110,7 @@ void ExclusiveFile::fail(const char* operation, const SystemError& error) const 
 }
 
 void ExclusiveFile::fail(const char* operation, int errorNumber) const {
-    fail(operation, SystemError{errorNumber, reasonForErrorNumber(errorNumber)});
+    fail(operation, SystemError{errorNumber, std::strerror(errorNumber)});
 }
 
 }  // namespace kwx

@@ -72,7 +72,4 @@ private:
     intptr_t handle_ = kClosed;  // a file descriptor, or a HANDLE
 };
 
-// The system's words for an errno-style number.
-std::string reasonForErrorNumber(int number);
-
 }  // namespace kwx

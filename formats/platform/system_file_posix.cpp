@@ -16,8 +16,6 @@ int fd(intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::string reasonForErrorNumber(int number) { return std::strerror(number); }
-
 bool SystemFile::open(const std::string& path, OpenMode mode) {
     close();
     int flags = O_CLOEXEC;

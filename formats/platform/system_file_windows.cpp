@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <windows.h>
 
 namespace kwx {
@@ -60,8 +59,6 @@ OVERLAPPED at(uint64_t offset) {
 constexpr size_t kLargestCall = size_t{1} << 30;
 
 }  // namespace
-
-std::string reasonForErrorNumber(int number) { return std::strerror(number); }
 
 bool SystemFile::open(const std::string& path, OpenMode mode) {
     close();

@@ -179,24 +179,22 @@ void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool makeSymlink(const std::string& target, const std::string& link) {
 #ifdef _WIN32
-    (void)target, (void)link;
-    return false;
+constexpr bool kTestsMakeSymlinks = false;
 #else
-    std::filesystem::create_symlink(target, link);
-    return true;
+constexpr bool kTestsMakeSymlinks = true;
 #endif
+
+bool makeSymlink(const std::string& target, const std::string& link) {
+    if (!kTestsMakeSymlinks) return false;
+    std::filesystem::create_symlink(pathFromUtf8(target), pathFromUtf8(link));
+    return true;
 }
 
 bool makeFolderSymlink(const std::string& target, const std::string& link) {
-#ifdef _WIN32
-    (void)target, (void)link;
-    return false;
-#else
-    std::filesystem::create_directory_symlink(target, link);
+    if (!kTestsMakeSymlinks) return false;
+    std::filesystem::create_directory_symlink(pathFromUtf8(target), pathFromUtf8(link));
     return true;
-#endif
 }
 
 TempDir::TempDir() {
