@@ -16,7 +16,18 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-skip() { echo "skipped: $*"; }
+# Every program this test uses must be there: a missing one fails the test
+# with the package that brings it, rather than leaving a check out.
+need() {  # need COMMAND PACKAGE
+  command -v "$1" >/dev/null ||
+    fail "$1 not found: install the Debian package $2 (tools/install-deps.sh does)"
+}
+need desktop-file-validate desktop-file-utils
+need man man-db
+need cpack cmake
+need dpkg-deb dpkg
+need dpkg-shlibdeps dpkg-dev
+need file file
 
 expected=(
   bin/kwxutil
@@ -50,12 +61,8 @@ grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/kwxutil.svg" || fail "the
 
 echo "== desktop entry"
 entry=$usr/share/applications/kwxutil.desktop
-if command -v desktop-file-validate >/dev/null; then
-  messages=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $messages"
-  [ -z "$messages" ] || fail "desktop-file-validate: $messages"
-else
-  skip "desktop-file-validate not found (desktop-file-utils); checking the keys only"
-fi
+messages=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $messages"
+[ -z "$messages" ] || fail "desktop-file-validate: $messages"
 grep -qx 'Type=Application' "$entry" || fail "the desktop entry is no application"
 grep -qx 'Exec=kwxutil' "$entry" || fail "the desktop entry does not start bin/kwxutil"
 grep -qx 'Icon=kwxutil' "$entry" || fail "the desktop entry does not name the installed icon"
@@ -65,24 +72,18 @@ for page in kwxutil kwxutil-cli; do
   file=$usr/share/man/man1/$page.1.gz
   gzip -dc "$file" | grep -m1 -v '^\.\\"' | grep -Eq "^\.TH \"?$(echo "$page" | tr a-z A-Z)\"? \"?1\"? " ||
     fail "$page.1 does not start with its .TH line"
-  if command -v man >/dev/null; then
-    shown=$(MANWIDTH=80 man -l "$file" 2>"$work/man-warnings")
-    [ ! -s "$work/man-warnings" ] || fail "man -l $page.1: $(cat "$work/man-warnings")"
-    grep -q "^NAME" <<<"$shown" || fail "$page.1 shows no NAME section"
-    grep -q "^       $page - " <<<"$shown" || fail "$page.1 does not name $page"
-    grep -q "^EXIT STATUS" <<<"$shown" || fail "$page.1 has no EXIT STATUS section"
-  else
-    skip "man not found (man-db): $page.1 not rendered"
-  fi
+  shown=$(MANWIDTH=80 man -l "$file" 2>"$work/man-warnings")
+  [ ! -s "$work/man-warnings" ] || fail "man -l $page.1: $(cat "$work/man-warnings")"
+  grep -q "^NAME" <<<"$shown" || fail "$page.1 shows no NAME section"
+  grep -q "^       $page - " <<<"$shown" || fail "$page.1 does not name $page"
+  grep -q "^EXIT STATUS" <<<"$shown" || fail "$page.1 has no EXIT STATUS section"
 done
-if command -v man >/dev/null; then
-  # Every subcommand kwxutil-cli lists has its help in the page.
-  shown=$(MANWIDTH=200 man -l "$usr/share/man/man1/kwxutil-cli.1.gz" 2>/dev/null)
-  for subcommand in $("$usr/bin/kwxutil-cli" --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p'); do
-    grep -q "^       Usage: kwxutil-cli $subcommand " <<<"$shown" ||
-      fail "kwxutil-cli.1 lacks the help of $subcommand"
-  done
-fi
+# Every subcommand kwxutil-cli lists has its help in the page.
+shown=$(MANWIDTH=200 man -l "$usr/share/man/man1/kwxutil-cli.1.gz" 2>/dev/null)
+for subcommand in $("$usr/bin/kwxutil-cli" --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p'); do
+  grep -q "^       Usage: kwxutil-cli $subcommand " <<<"$shown" ||
+    fail "kwxutil-cli.1 lacks the help of $subcommand"
+done
 
 echo "== the installed programs run"
 "$usr/bin/kwxutil-cli" --help | grep -q '^Usage: kwxutil-cli' || fail "kwxutil-cli --help"
@@ -96,11 +97,6 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kwxutil" "$work/r
 "$usr/bin/kwxutil-cli" info "$work/part.kwx" >/dev/null || fail "kwxutil's batch output does not verify"
 
 echo "== Debian package"
-if ! command -v cpack >/dev/null || ! command -v dpkg-deb >/dev/null ||
-  ! command -v dpkg-shlibdeps >/dev/null; then
-  skip "cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) not found: no package made"
-  exit 0
-fi
 cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   fail "cpack -G DEB: $(cat "$work/cpack.log")"
 debs=("$work"/package/kwxutil_*.deb)
