@@ -87,7 +87,7 @@ void KwxOutput::writeMarkerBlock(KwxBlockHeader block, int64_t ticks,
 }
 
 void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, BlockScanner& scanner) {
-    FileReader* source = scanner.source();
+    FileReader* source = scanner.source();  // none: there is no file to copy a run from
     // A restamped block (a shifted range, a later file of a merge) is told
     // apart without encoding it; the bytes decide for every other.
     if (source == nullptr || ticks != block.header.timestamp()) {

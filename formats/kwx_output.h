@@ -22,14 +22,15 @@
 //
 // Blocks that a BlockScanner hands out of a source file may be passed on with
 // their scanner (passBlock): those that come out byte for byte as stored are
-// not copied one by one. A run of them is kept as a range of the source and
-// written from the scanner's buffer just before the scanner refills it (the
-// output hands itself to the scanner for that), or once its bytes have left
-// memory, copied inside the kernel: when something else reaches the output
-// first, and by flushBlocks(), finish() and abandon(). The source must stay
-// open until then. In tmpfs and on ext4 the kernel's copy costs more than a
-// write of bytes the walk has read anyway, so only the last run of a walk
-// usually goes that way.
+// not handled one by one. A run of them is kept as a range of the source.
+// While its bytes are in the scanner's buffer it is written from there: when
+// a block that does not join it comes, and just before the scanner refills
+// (the output sets the scanner's beforeRefill for that). Otherwise it is
+// copied inside the kernel: by flushBlocks(), finish() and abandon(), and
+// before a block written without its scanner. The source must stay open until
+// then. In tmpfs and on ext4 the kernel's copy costs more than a write of
+// bytes the walk has read anyway, so mostly only the last run of a walk goes
+// that way.
 //
 // Every call that writes throws FileError when the system fails; the output
 // then remembers that its own write failed (see failed()).
