@@ -22,7 +22,9 @@ uint32_t newBufferGeneration() {
 BlockScanner::BlockScanner(FileReader& source, uint64_t firstBlockOffset, uint64_t length,
                            size_t bufferSize)
     : BlockScanner([&source](uint8_t* data, size_t n) { return source.read(data, n); },
-                   firstBlockOffset, length, bufferSize) {}
+                   firstBlockOffset, length, bufferSize) {
+    source_ = &source;
+}
 
 BlockScanner::BlockScanner(ReadFunction read, uint64_t firstBlockOffset, uint64_t length,
                            size_t bufferSize)

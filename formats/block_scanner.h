@@ -64,8 +64,12 @@ public:
 
     // Called before the scanner moves or refills its buffer, while the bytes
     // of the blocks handed out since the last call are still in place (an
-    // output may write them from there). May throw; next() passes it on.
+    // output may write them from there: KwxOutput::passBlock sets it). May
+    // throw; next() passes it on.
     void beforeRefill(std::function<void()> hook) { beforeRefill_ = std::move(hook); }
+    // The file the blocks come from, when the scanner reads a FileReader (a
+    // block's offset is then its place in that file); nullptr otherwise.
+    FileReader* source() const { return source_; }
 
     // Byte offset of the next unread byte; advanced by the bytes requested.
     uint64_t position() const { return position_; }
@@ -78,6 +82,7 @@ private:
     bool ensure(size_t bytes);
 
     ReadFunction read_;  // empty for a file in memory
+    FileReader* source_ = nullptr;
     std::function<void()> beforeRefill_;
     uint64_t position_;
     uint64_t length_;

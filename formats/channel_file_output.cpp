@@ -1,19 +1,14 @@
 #include "channel_file_output.h"
-#include "platform/system_path.h"
+
+#include "partial_output.h"
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 namespace kwx {
 
-ChannelFileOutput::~ChannelFileOutput() { release(); }
-
 bool ChannelFileOutput::create(const std::string& path, const ChannelFileHeader& header) {
     if (!file_.create(path, OpenMode::CreateReadWrite)) return false;
-    path_ = path;
-    created_ = true;
     channel_ = header.Channel;
     pointsPerWaveform_ = header.PointsPerWaveform;
     recordCount_ = header.RecordCount;
@@ -21,7 +16,7 @@ bool ChannelFileOutput::create(const std::string& path, const ChannelFileHeader&
                   static_cast<uint64_t>(std::max(recordCount_, 0)) * waveformRecordSize(pointsPerWaveform_);
     pendingList_.reserve(kListEntriesPerWrite * kWaveformListEntrySize);
     const auto bytes = header.encoded();
-    file_.write(bytes.data(), bytes.size());
+    file().write(bytes.data(), bytes.size());
     return true;
 }
 
@@ -34,7 +29,7 @@ void ChannelFileOutput::addWaveform(const KwxBlockHeader& block, const uint8_t* 
     }
     std::array<uint8_t, kWaveformRecordHeadSize + 2 * kMaxBlockSamples> record;
     encodeWaveformRecord(block, sampleBytes, sampleCount, pointsPerWaveform_, record.data());
-    file_.write(record.data(), waveformRecordSize(pointsPerWaveform_));
+    file().write(record.data(), waveformRecordSize(pointsPerWaveform_));
 
     uint8_t entry[kWaveformListEntrySize];
     encodeWaveformListEntry(block, entry);
@@ -47,39 +42,26 @@ void ChannelFileOutput::writeList() { storePendingList(); }
 
 void ChannelFileOutput::storePendingList() {
     if (pendingList_.empty()) return;
-    const uint64_t resumeAt = file_.position();
-    file_.seek(listOffset_ + static_cast<uint64_t>(listEntriesStored_) * kWaveformListEntrySize);
-    file_.write(pendingList_.data(), pendingList_.size());
-    file_.seek(resumeAt);
+    FileWriter& writer = file();
+    const uint64_t resumeAt = writer.position();
+    writer.seek(listOffset_ + static_cast<uint64_t>(listEntriesStored_) * kWaveformListEntrySize);
+    writer.write(pendingList_.data(), pendingList_.size());
+    writer.seek(resumeAt);
     listEntriesStored_ += static_cast<int32_t>(pendingList_.size() / kWaveformListEntrySize);
     pendingList_.clear();
 }
 
-void ChannelFileOutput::close() {
-    if (created_ && kept_) file_.close();  // a failure here is the caller's to report
-    release();
+void ChannelFileOutput::finish() {
+    file_.keep();
+    file_.finish();
 }
 
-void ChannelFileOutput::release() {
-    if (!created_) return;
-    created_ = false;
-    file_.abandon();
-    if (!kept_) cutBack();
-}
-
-void ChannelFileOutput::cutBack() {
-    std::error_code error;
-    const uint64_t onDisk = std::filesystem::file_size(systemPath(path_), error);
-    if (error) return;
-    if (onDisk < kChannelFileHeaderSize) {
-        std::filesystem::remove(systemPath(path_), error);
-        return;
-    }
+void ChannelFileOutput::abandon() noexcept {
     const uint64_t recordSize = waveformRecordSize(pointsPerWaveform_);
-    const uint64_t records = std::min<uint64_t>((onDisk - kChannelFileHeaderSize) / recordSize,
-                                                static_cast<uint64_t>(written_));
-    const uint64_t whole = kChannelFileHeaderSize + records * recordSize;
-    if (whole < onDisk) std::filesystem::resize_file(systemPath(path_), whole, error);
+    const auto records = static_cast<uint64_t>(written_);
+    file_.abandon([recordSize, records](const std::string& path) {
+        return wholeRecordsLength(path, recordSize, records);
+    });
 }
 
 }  // namespace kwx

@@ -2,13 +2,14 @@
 // One channel file as it is written: its header, the waveform records as the
 // spike blocks come, and each record's list entry stored at its place after
 // the last record (the header's RecordCount says how many records there will
-// be). The file owns its cleanup: until it is kept, closing it, or leaving it
-// on any way out, keeps the header and the whole records that reached the
-// disk and cuts off list entries and part of a record; a file whose header did
-// not reach the disk is removed. A kept file stays as it is.
+// be). The life and the policies are those of every output (output_file.h);
+// for a channel file "whole" is its header and the whole records that reached
+// the disk: list entries and part of a record are cut off. A kept file stays
+// as it is.
 
 #include "channel_file_format.h"
 #include "file_writer.h"
+#include "output_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,8 @@ public:
     // records; a list never has to be held whole.
     static constexpr size_t kListEntriesPerWrite = 512;
 
-    ChannelFileOutput() = default;
-    ~ChannelFileOutput();
+    explicit ChannelFileOutput(OnFailure onFailure) : file_(onFailure, kBufferSize) {}
+    ~ChannelFileOutput() { abandon(); }
     ChannelFileOutput(const ChannelFileOutput&) = delete;
     ChannelFileOutput& operator=(const ChannelFileOutput&) = delete;
 
@@ -34,7 +35,7 @@ public:
     // header. False when the file cannot be created; write failures throw FileError.
     bool create(const std::string& path, const ChannelFileHeader& header);
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
     int channel() const { return channel_; }
     int32_t recordCount() const { return recordCount_; }
 
@@ -48,25 +49,21 @@ public:
     // Stores the list entries not yet stored.
     void writeList();
     // From here on the file stays as it is, however the run ends.
-    void keep() { kept_ = true; }
+    void keep() { file_.keep(); }
 
     // For reading the records back and rewriting the header.
-    FileWriter& file() { return file_; }
+    FileWriter& file() { return file_.writer(); }
 
-    // Closes a kept file, throwing FileError when its last writes fail; any
-    // other file is cut back as described above.
-    void close();
+    // Keeps the file and closes it, throwing FileError when its last writes fail.
+    void finish();
+    // Closes without reporting errors and applies the policy, unless the file
+    // is kept; the destructor does this for an output that was not finished.
+    void abandon() noexcept;
 
 private:
     void storePendingList();
-    // Closes without reporting errors and applies the cleanup; never throws.
-    void release();
-    void cutBack();
 
-    std::string path_;
-    FileWriter file_{kBufferSize};
-    bool created_ = false;
-    bool kept_ = false;
+    OutputFile file_;
     int channel_ = 0;
     int32_t pointsPerWaveform_ = 0;
     int32_t recordCount_ = 0;

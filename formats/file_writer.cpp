@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace kwx {
 
@@ -139,6 +140,18 @@ void FileWriter::abandon() {
         close();
     } catch (...) {
     }
+}
+
+bool copyThroughMemory(FileReader& source, FileWriter* output, uint64_t n) {
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(n, 64 * 1024)));
+    while (n > 0) {
+        const size_t ask = static_cast<size_t>(std::min<uint64_t>(n, piece.size()));
+        const size_t got = source.read(piece.data(), ask);
+        if (output != nullptr) output->write(piece.data(), got);
+        if (got < ask) return false;
+        n -= got;
+    }
+    return true;
 }
 
 }  // namespace kwx

@@ -77,4 +77,11 @@ private:
     uint64_t position_ = 0;
 };
 
+// Appends n bytes of `source` from its position, read through memory a piece
+// of at most 64 KiB at a time: for header sections, a few kilobytes that the
+// reader's buffer mostly holds already (FileWriter::copyFrom is for the bulk
+// of a file). Without an output the bytes are only read past. False when the
+// source ends first, after what it had was appended.
+bool copyThroughMemory(FileReader& source, FileWriter* output, uint64_t n);
+
 }  // namespace kwx

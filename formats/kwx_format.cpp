@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace kwx {
 namespace {
@@ -188,24 +187,14 @@ uint64_t copyChannelHeaderSections(FileReader& source, FileWriter& output,
                                    const KwxFileHeader& header) {
     const uint64_t start = source.position();
     const uint64_t size = channelSectionsSize(header);
-    // Most recordings have a few kilobytes of channel headers.
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(size, 64 * 1024)));
-    uint64_t remaining = size;
-    while (remaining > 0) {
-        const size_t ask = static_cast<size_t>(std::min<uint64_t>(remaining, chunk.size()));
-        const size_t got = source.read(chunk.data(), ask);
-        output.write(chunk.data(), got);
-        if (got < ask) break;  // the source ends inside its header sections
-        remaining -= got;
-    }
+    copyThroughMemory(source, &output, size);  // what the source holds, when it ends inside them
     return start + size;
 }
 
-void finaliseOutput(FileWriter& output, KwxFileHeader& header, const LargestTimestamp& largest) {
+void rewriteFileHeader(FileWriter& output, KwxFileHeader& header, const LargestTimestamp& largest) {
     header.LastTimestamp = largest.lastTimestamp();
     output.seek(0);
     writeFileHeader(output, header);
-    output.close();
 }
 
 }  // namespace kwx

@@ -179,8 +179,9 @@ uint64_t channelSectionsSize(const KwxFileHeader& header);
 uint64_t copyChannelHeaderSections(FileReader& source, FileWriter& output,
                                    const KwxFileHeader& header);
 
-// Sets LastTimestamp, rewrites the header at offset 0 and closes the output.
-void finaliseOutput(FileWriter& output, KwxFileHeader& header, const LargestTimestamp& largest);
+// Sets LastTimestamp and rewrites the header at offset 0 (the output then
+// stands right after it).
+void rewriteFileHeader(FileWriter& output, KwxFileHeader& header, const LargestTimestamp& largest);
 
 namespace detail {
 // Counts wrap like the 32-bit cells they are.

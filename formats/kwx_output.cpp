@@ -3,24 +3,21 @@
 #include "file_error.h"
 #include "file_reader.h"
 #include "written_blocks_recount.h"
-#include "platform/system_path.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
-#include <vector>
 
 namespace kwx {
 
 bool KwxOutput::create(const std::string& path) {
-    const OpenMode mode = onFailure_ == OnFailure::KeepWholeBlocks ? OpenMode::CreateReadWrite
-                                                                   : OpenMode::CreateWrite;
+    const OpenMode mode = file_.onFailure() == OnFailure::Remove ? OpenMode::CreateWrite
+                                                                 : OpenMode::CreateReadWrite;
     blocksBegun_ = false;
     failed_ = false;
     runLost_ = false;
     run_ = {};
+    hookedScanner_ = nullptr;
     largest_ = {};
     return file_.create(path, mode);
 }
@@ -39,41 +36,29 @@ void KwxOutput::guarded(Write&& write) {
 void KwxOutput::writeHeader(const KwxFileHeader& header) {
     header_ = header;
     header_.resetCounts();
-    guarded([&] { writeFileHeader(file_, header_); });
+    guarded([&] { writeFileHeader(file_.writer(), header_); });
 }
 
 uint64_t KwxOutput::copyChannelSections(FileReader& source) {
     uint64_t firstBlock = 0;
-    guarded([&] { firstBlock = copyChannelHeaderSections(source, file_, header_); });
+    guarded([&] { firstBlock = copyChannelHeaderSections(source, file_.writer(), header_); });
     return firstBlock;
 }
 
 bool KwxOutput::copySectionBytes(FileReader& source, uint64_t n) {
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(n, 64 * 1024)));
     bool whole = true;
-    guarded([&] {
-        while (n > 0) {
-            const size_t ask = static_cast<size_t>(std::min<uint64_t>(n, chunk.size()));
-            const size_t got = source.read(chunk.data(), ask);
-            file_.write(chunk.data(), got);
-            if (got < ask) {
-                whole = false;
-                return;
-            }
-            n -= got;
-        }
-    });
+    guarded([&] { whole = copyThroughMemory(source, &file_.writer(), n); });
     return whole;
 }
 
 void KwxOutput::writeSectionBytes(const void* data, size_t n) {
-    guarded([&] { file_.write(data, n); });
+    guarded([&] { file_.writer().write(data, n); });
 }
 
 void KwxOutput::beginBlocks() {
-    firstBlock_ = file_.position();
+    firstBlock_ = file_.writer().position();
     // Only an output that may be kept needs its headers on disk before its blocks.
-    if (onFailure_ == OnFailure::KeepWholeBlocks) guarded([&] { file_.flush(); });
+    if (file_.onFailure() != OnFailure::Remove) guarded([&] { file_.writer().flush(); });
     blocksBegun_ = true;
 }
 
@@ -83,8 +68,8 @@ void KwxOutput::put(const KwxBlockHeader& block, std::span<const uint8_t> sample
     uint8_t headerBytes[kBlockHeaderSize];
     block.encode(headerBytes);
     guarded([&] {
-        file_.write(headerBytes, sizeof headerBytes);
-        file_.write(sampleBytes.data(), sampleBytes.size());
+        file_.writer().write(headerBytes, sizeof headerBytes);
+        file_.writer().write(sampleBytes.data(), sampleBytes.size());
     });
 }
 
@@ -101,10 +86,11 @@ void KwxOutput::writeMarkerBlock(KwxBlockHeader block, int64_t ticks,
     put(block, sampleBytes);
 }
 
-void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, FileReader& source) {
+void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, BlockScanner& scanner) {
+    FileReader* source = scanner.source();  // none: there is no file to copy a run from
     // A restamped block (a shifted range, a later file of a merge) is told
     // apart without encoding it; the bytes decide for every other.
-    if (ticks != block.header.timestamp()) {
+    if (source == nullptr || ticks != block.header.timestamp()) {
         endRun(block.bufferGeneration);
         writeBlock(block, ticks);
         return;
@@ -120,7 +106,7 @@ void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, FileReader& 
     }
     largest_.see(ticks);
     countBlock(header_, stamped, block.sampleCount);
-    if (run_.source == &source && run_.offset + run_.length == block.offset &&
+    if (run_.source == source && run_.offset + run_.length == block.offset &&
         run_.length + block.byteCount <= copyRunLimit_) {
         if (block.bufferGeneration != run_.bufferGeneration ||
             block.bytes != run_.bytes + run_.length) {
@@ -130,14 +116,21 @@ void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, FileReader& 
         return;
     }
     endRun(block.bufferGeneration);
-    run_ = {&source, block.offset, block.byteCount, block.bytes, block.bufferGeneration};
+    run_ = {source, block.offset, block.byteCount, block.bytes, block.bufferGeneration};
+    // The scanner hands the run back while its bytes are still in its buffer.
+    // (Another scanner at the address of one gone since the last flushBlocks()
+    // would only see its runs copied by the kernel instead.)
+    if (hookedScanner_ != &scanner) {
+        scanner.beforeRefill([this] { writeHeldRun(); });
+        hookedScanner_ = &scanner;
+    }
 }
 
 void KwxOutput::endRun(uint32_t bufferGeneration) {
     if (run_.length == 0) return;
     if (run_.bytes != nullptr && run_.bufferGeneration == bufferGeneration) {
         const CopyRun run = std::exchange(run_, {});
-        guarded([&] { file_.write(run.bytes, static_cast<size_t>(run.length)); });
+        guarded([&] { file_.writer().write(run.bytes, static_cast<size_t>(run.length)); });
         return;
     }
     flushBlocks();
@@ -146,12 +139,13 @@ void KwxOutput::endRun(uint32_t bufferGeneration) {
 void KwxOutput::writeHeldRun() { endRun(run_.bufferGeneration); }
 
 void KwxOutput::flushBlocks() {
+    hookedScanner_ = nullptr;  // a walk may end here: its scanner may go
     if (run_.length == 0) return;
     const CopyRun run = std::exchange(run_, {});
     try {
         guarded([&] {
-            const size_t copied =
-                file_.copyFrom(*run.source, run.offset, static_cast<size_t>(run.length));
+            const size_t copied = file_.writer().copyFrom(*run.source, run.offset,
+                                                          static_cast<size_t>(run.length));
             // The scanner read these bytes a moment ago: the source cannot end before them.
             if (copied < run.length) {
                 throw FileError(run.source->path(),
@@ -167,31 +161,31 @@ void KwxOutput::flushBlocks() {
 }
 
 void KwxOutput::finish() {
-    if (!file_.isOpen()) return;
+    if (file_.settled()) return;
     if (failed_) {
         abandon();
         return;
     }
     try {
         flushBlocks();
-        guarded([&] { file_.flush(); });
+        guarded([&] { file_.writer().flush(); });
     } catch (const FileError&) {
         abandon();
         throw;
     }
     try {
-        finaliseOutput(file_, header_, largest_);
+        rewriteFileHeader(file_.writer(), header_, largest_);
+        file_.finish();
     } catch (const FileError&) {
-        remove();
+        discard();
         throw;
     }
 }
 
 void KwxOutput::abandon() noexcept {
-    if (!file_.isOpen()) return;
-    if (onFailure_ == OnFailure::Remove || !blocksBegun_) run_ = {};
-    if (onFailure_ == OnFailure::KeepWholeBlocks && blocksBegun_ && keepWholeBlocks()) return;
-    remove();
+    if (file_.settled()) return;
+    if (file_.onFailure() != OnFailure::Remove && blocksBegun_ && keepWholeBlocks()) return;
+    discard();
 }
 
 bool KwxOutput::keepWholeBlocks() noexcept {
@@ -207,27 +201,20 @@ bool KwxOutput::keepWholeBlocks() noexcept {
         }
         if (failed_ || runLost_) {
             // Part of what was counted may never have reached the disk.
-            if (file_.length() < firstBlock_) return false;
-            largest_ = recountWrittenBlocks(file_, header_, firstBlock_);
+            if (file_.writer().length() < firstBlock_) return false;
+            largest_ = recountWrittenBlocks(file_.writer(), header_, firstBlock_);
         }
-        finaliseOutput(file_, header_, largest_);
+        rewriteFileHeader(file_.writer(), header_, largest_);
+        file_.finish();
         return true;
     } catch (...) {
         return false;  // the disk that failed the output fails its repair too
     }
 }
 
-void KwxOutput::remove() noexcept {
+void KwxOutput::discard() noexcept {
     run_ = {};
-    const std::string path = file_.path();
-    file_.abandon();
-    std::error_code ignored;
-    std::filesystem::remove(systemPath(path), ignored);
-}
-
-void KwxOutput::release() noexcept {
-    run_ = {};
-    file_.abandon();
+    file_.abandon();  // nothing whole: removed or emptied as the policy says
 }
 
 }  // namespace kwx

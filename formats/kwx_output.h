@@ -4,20 +4,15 @@
 // it is written. finish() sets LastTimestamp to the largest block timestamp
 // + 1, rewrites the header at offset 0 and closes.
 //
-// What a run that ends without finish() leaves on disk is chosen once, where
-// the output is made, and applied on every way out: by the destructor, or
-// earlier by abandon().
+// The life and the policies are those of every output (output_file.h). For a
+// KWX output "whole" is the whole blocks that reached the disk under a header
+// that counts exactly those: after a failed write of this output they are
+// recounted from the disk and a block cut by the failure is cut off; after
+// any other failure (an input's, a check's) the blocks counted are the blocks
+// on disk. An output without its whole header sections (beginBlocks() not
+// reached), or one whose repair fails too, has nothing whole.
 //
-//   KeepWholeBlocks  The whole blocks that reached the disk stay, under a
-//                    header that counts exactly those. After a failed write of
-//                    this output they are recounted from the disk and a block
-//                    cut by the failure is cut off; after any other failure
-//                    (an input's, a check's) the blocks counted are the blocks
-//                    on disk. An output without its whole header sections, or
-//                    one whose repair fails too, is removed.
-//   Remove           The output is deleted: nothing of a failed run stays.
-//
-//   KwxOutput out(KwxOutput::OnFailure::KeepWholeBlocks);
+//   KwxOutput out(OnFailure::KeepWhole);
 //   if (!out.create(path)) ...                    // exclusive, truncating
 //   out.writeHeader(sourceHeader);
 //   out.copyChannelSections(source);              // or the sections piece by piece
@@ -25,23 +20,24 @@
 //   out.writeBlock(block, ticks, samples);        // as often as there are blocks
 //   out.finish();
 //
-// Blocks that a walk passes on from a source file may be handed over with
-// their source (passBlock): those that come out byte for byte as stored are
-// not copied through memory. A run of them is kept as a range of the source
-// and copied inside the kernel before anything else reaches the output, when
-// the run reaches copyRunLimit bytes, and by flushBlocks(), finish() and
-// abandon(). The source must stay open until then. A run broken off while
-// its bytes are still in the scanner's buffer is written from there instead:
-// in tmpfs and on ext4 the kernel's copy costs more than a write of bytes the
-// walk has read anyway. A walk that hands writeHeldRun() to the scanner's
-// beforeRefill has every run written from its buffer but the last one.
+// Blocks that a BlockScanner hands out of a source file may be passed on with
+// their scanner (passBlock): those that come out byte for byte as stored are
+// not handled one by one. A run of them is kept as a range of the source.
+// While its bytes are in the scanner's buffer it is written from there: when
+// a block that does not join it comes, and just before the scanner refills
+// (the output sets the scanner's beforeRefill for that). Otherwise it is
+// copied inside the kernel: by flushBlocks(), finish() and abandon(), and
+// before a block written without its scanner. The source must stay open until
+// then. In tmpfs and on ext4 the kernel's copy costs more than a write of
+// bytes the walk has read anyway, so mostly only the last run of a walk goes
+// that way.
 //
 // Every call that writes throws FileError when the system fails; the output
 // then remembers that its own write failed (see failed()).
 
 #include "block_scanner.h"
-#include "file_writer.h"
 #include "kwx_format.h"
+#include "output_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,18 +50,17 @@ class FileReader;
 
 class KwxOutput {
 public:
-    enum class OnFailure { KeepWholeBlocks, Remove };
-
     static constexpr uint64_t kDefaultCopyRunLimit = 1 << 20;
 
     explicit KwxOutput(OnFailure onFailure, uint64_t copyRunLimit = kDefaultCopyRunLimit)
-        : onFailure_(onFailure), copyRunLimit_(copyRunLimit) {}
+        : file_(onFailure), copyRunLimit_(copyRunLimit) {}
     ~KwxOutput() { abandon(); }
     KwxOutput(const KwxOutput&) = delete;
     KwxOutput& operator=(const KwxOutput&) = delete;
 
     // Creates (or truncates) the file once it is held exclusively; false when it
-    // cannot be. A KeepWholeBlocks output is opened read-write, for the recount.
+    // cannot be. An output that may keep whole blocks is opened read-write, for
+    // the recount.
     bool create(const std::string& path);
     const std::string& path() const { return file_.path(); }
     // True once a read or write of this file itself has failed.
@@ -85,8 +80,8 @@ public:
     // its source's. copySectionBytes is false when the source ends first.
     bool copySectionBytes(FileReader& source, uint64_t n);
     void writeSectionBytes(const void* data, size_t n);
-    // The header sections are complete and on disk: from here on the output is
-    // worth keeping under KeepWholeBlocks.
+    // The header sections are complete and on disk: from here on the output
+    // has whole headers, worth keeping under the KeepWhole policies.
     void beginBlocks();
 
     // Stamps the block with the low 40 bits of `ticks`, counts it and writes it
@@ -102,35 +97,37 @@ public:
         writeBlock(block.header, ticks,
                    {block.samples(), 2 * static_cast<size_t>(block.sampleCount)});
     }
-    // The same for a block that `source` holds at block.offset (the scanner
-    // reads it): written as writeBlock does, but when the stamped block equals
-    // the stored one it joins the run of blocks copied from the source.
-    void passBlock(const ScannedBlock& block, int64_t ticks, FileReader& source);
+    // The same for the block `scanner` has just handed out: written as
+    // writeBlock does, but when the stamped block equals the stored one it
+    // joins the run of blocks passed on from the scanner's source. The output
+    // sets the scanner's beforeRefill for that, so the scanner must not read
+    // on once the output is gone.
+    void passBlock(const ScannedBlock& block, int64_t ticks, BlockScanner& scanner);
     // Copies the run of passed blocks that is still waiting; call it before
     // the source closes.
     void flushBlocks();
-    // Writes the waiting run from the scanner's buffer, which still holds it
-    // (for BlockScanner::beforeRefill).
-    void writeHeldRun();
     int64_t largestTimestamp() const { return largest_.value(); }
 
     // Puts the last blocks on disk, rewrites the header for the blocks written
     // and closes. When the blocks fail to reach the disk the policy applies as
-    // after any failed write; when the header fails, the output is removed (its
-    // header would not match). Either way the FileError is passed on. After an
-    // earlier failed write it is the same as abandon().
+    // after any failed write; when the header fails, the output has nothing
+    // whole (its header would not match). Either way the FileError is passed
+    // on. After an earlier failed write it is the same as abandon().
     void finish();
     // Applies the failure policy now; never throws. Nothing happens once the
-    // output is finished, abandoned or released.
+    // output is finished or abandoned, and nothing but the closing once kept.
     void abandon() noexcept;
-    // Closes the file and leaves it as it stands, whatever the policy: for a
+    // From here on the file stays as it stands, whatever the policy: for a
     // run that stops before it writes anything but promises its empty output.
-    void release() noexcept;
+    void keep() { file_.keep(); }
 
 private:
     template <class Write>
     void guarded(Write&& write);
     void put(const KwxBlockHeader& block, std::span<const uint8_t> sampleBytes);
+    // Writes the waiting run from the scanner's buffer, which still holds it
+    // (the scanner's beforeRefill).
+    void writeHeldRun();
     // A source range of whole blocks, counted already, not yet written.
     struct CopyRun {
         FileReader* source = nullptr;
@@ -143,12 +140,12 @@ private:
     // scanner handed them out (bufferGeneration unchanged), else copied.
     void endRun(uint32_t bufferGeneration);
     bool keepWholeBlocks() noexcept;
-    void remove() noexcept;
+    void discard() noexcept;
 
-    OnFailure onFailure_;
+    OutputFile file_;
     uint64_t copyRunLimit_;
     CopyRun run_;
-    FileWriter file_;
+    const BlockScanner* hookedScanner_ = nullptr;  // whose beforeRefill calls writeHeldRun
     KwxFileHeader header_;
     LargestTimestamp largest_;
     uint64_t firstBlock_ = 0;

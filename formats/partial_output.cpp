@@ -1,50 +1,58 @@
 #include "partial_output.h"
 
 #include "block_scanner.h"
+#include "channel_file_format.h"
 #include "ddt_format.h"
 #include "file_error.h"
 #include "file_reader.h"
 #include "kwx_format.h"
 #include "platform/system_path.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 namespace kwx {
 namespace {
 
-void cutTo(const std::string& path, uint64_t length, uint64_t onDisk) {
-    if (length >= onDisk) return;
-    std::error_code ignored;
-    std::filesystem::resize_file(systemPath(path), length, ignored);
+std::optional<uint64_t> sizeOf(const std::string& path) {
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(systemPath(path), error);
+    if (error) return std::nullopt;
+    return size;
 }
 
 }  // namespace
 
-bool cutToWholeFrames(const std::string& path, uint64_t frameBytes) {
-    std::error_code error;
-    const uint64_t onDisk = std::filesystem::file_size(systemPath(path), error);
-    if (error || onDisk < kDdtHeaderSize || frameBytes == 0) return false;
-    cutTo(path, kDdtHeaderSize + (onDisk - kDdtHeaderSize) / frameBytes * frameBytes, onDisk);
-    return true;
+std::optional<uint64_t> wholeFramesLength(const std::string& path, uint64_t frameBytes) {
+    const std::optional<uint64_t> onDisk = sizeOf(path);
+    if (!onDisk || *onDisk < kDdtHeaderSize || frameBytes == 0) return std::nullopt;
+    return kDdtHeaderSize + (*onDisk - kDdtHeaderSize) / frameBytes * frameBytes;
 }
 
-bool cutToWholeBlocks(const std::string& path) try {
+std::optional<uint64_t> wholeBlocksLength(const std::string& path) try {
     constexpr size_t kReadSize = 64 * 1024;
     FileReader file(kReadSize);
-    if (!file.open(path)) return false;
+    if (!file.open(path)) return std::nullopt;
     const uint64_t onDisk = file.length();
     KwxFileHeader header;
-    if (!readFileHeader(file, header) || header.dataOffset() > onDisk) return false;
+    if (!readFileHeader(file, header) || header.dataOffset() > onDisk) return std::nullopt;
     file.seek(header.dataOffset());
     BlockScanner reader(file, header.dataOffset(), onDisk, kReadSize);
     ScannedBlock block;
     uint64_t wholeUpTo = reader.position();
     while (reader.next(block) == BlockRead::Block) wholeUpTo = reader.position();
-    file.close();
-    cutTo(path, wholeUpTo, onDisk);
-    return true;
+    return wholeUpTo;
 } catch (const FileError&) {
-    return false;  // the disk that failed the output fails its repair too: leave it
+    return std::nullopt;  // the disk that failed the output fails its repair too
+}
+
+std::optional<uint64_t> wholeRecordsLength(const std::string& path, uint64_t recordSize,
+                                           uint64_t records) {
+    const std::optional<uint64_t> onDisk = sizeOf(path);
+    if (!onDisk || *onDisk < kChannelFileHeaderSize || recordSize == 0) return std::nullopt;
+    const uint64_t onDiskRecords = (*onDisk - kChannelFileHeaderSize) / recordSize;
+    return kChannelFileHeaderSize + std::min(onDiskRecords, records) * recordSize;
 }
 
 }  // namespace kwx

@@ -6,7 +6,7 @@
 #include "formats/channel_file_output.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/file_writer.h"
+#include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "operations/channel_pca.h"
@@ -74,49 +74,6 @@ std::string blockFailure(BlockRead read, const BlockScanner& scanner) {
     return read == BlockRead::BadSize ? scanner.failureMessage() : kCannotReadBlock;
 }
 
-// The header file. It is kept once finished, that is rewritten with the counts
-// of what was read and closed, which a failed first pass still reaches. Any
-// other way out leaves a header that does not match the blocks after it, and
-// the file is removed.
-class HeaderFileOutput {
-public:
-    HeaderFileOutput() = default;
-    HeaderFileOutput(const HeaderFileOutput&) = delete;
-    HeaderFileOutput& operator=(const HeaderFileOutput&) = delete;
-    ~HeaderFileOutput() {
-        if (path_.empty() || finished_) return;
-        file_.abandon();
-        std::error_code ignored;
-        std::filesystem::remove(systemPath(path_), ignored);
-    }
-
-    bool create(const std::string& path) {
-        if (!file_.create(path, OpenMode::CreateWrite)) return false;
-        path_ = path;
-        return true;
-    }
-    FileWriter& file() { return file_; }
-
-    // Rewrites the file header in place.
-    void rewriteHeader(const KwxFileHeader& header) {
-        file_.seek(0);
-        writeFileHeader(file_, header);
-    }
-    // Closes the file, which is kept from now on; false when its length is not
-    // the number of bytes the run wrote to it.
-    bool finish(uint64_t bytesWritten) {
-        const uint64_t length = file_.length();
-        file_.close();
-        finished_ = true;
-        return length == bytesWritten;
-    }
-
-private:
-    FileWriter file_;
-    std::string path_;
-    bool finished_ = false;
-};
-
 class ChannelFilesRun {
 public:
     ChannelFilesRun(const ChannelFilesParams& params, RunEvents& host)
@@ -153,7 +110,10 @@ private:
     FileReader input_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     uint64_t inputLength_ = 0;
     KwxFileHeader header_;
-    HeaderFileOutput headerFile_;
+    // Kept once finished, that is rewritten with the counts of what was read
+    // and closed, which a failed first pass still reaches. Any other way out
+    // leaves a header that does not match the blocks after it: the file goes.
+    KwxCopyOutput headerFile_{OnFailure::Remove};
     uint64_t headerBytesWritten_ = 0;
     uint64_t dataStart_ = 0;
     LargestTimestamp largest_;
@@ -243,7 +203,7 @@ bool ChannelFilesRun::createHeaderFile() {
 }
 
 RunResult ChannelFilesRun::writeFiles() {
-    writeFileHeader(headerFile_.file(), header_);
+    headerFile_.writeHeader(header_);
     headerBytesWritten_ = kFileHeaderSize;
     host_.reached(RunPoint::CopyingBegins);
 
@@ -269,7 +229,7 @@ bool ChannelFilesRun::copyHeadersAndBlocks() {
     try {
         // The counter expects whole sections; a source that ends inside them
         // shows up in the header file's length check.
-        dataStart_ = copyChannelHeaderSections(input_, headerFile_.file(), header_);
+        dataStart_ = headerFile_.copyChannelSections(input_);
         headerBytesWritten_ += channelSectionsSize(header_);
         host_.status(formatText(kSavingHeaderFile, names_.headerPath.c_str()));
         return firstPass();
@@ -316,7 +276,7 @@ void ChannelFilesRun::takeBlock(const ScannedBlock& block) {
             break;
         case kEventBlock:
         case kContinuousBlock:
-            headerFile_.file().write(block.bytes, block.byteCount);
+            headerFile_.write(block.bytes, block.byteCount);
             headerBytesWritten_ += block.byteCount;
             break;
         default:
@@ -328,7 +288,10 @@ bool ChannelFilesRun::finishHeaderFile() {
     header_.LastTimestamp = largest_.lastTimestamp();
     headerFile_.rewriteHeader(header_);
     host_.progress(0);
-    if (headerFile_.finish(headerBytesWritten_)) return true;
+    // Short of the bytes the run wrote to it when the source ended inside its sections.
+    const bool whole = headerFile_.length() == headerBytesWritten_;
+    headerFile_.finish();
+    if (whole) return true;
     host_.message(kHeaderFileTooShort);
     return false;
 }
@@ -356,7 +319,8 @@ bool ChannelFilesRun::createChannelFile(int channel, int32_t records,
     fileHeader.WaveformRate = header_.WaveformRate;
 
     // Held before it is created, so that it cleans up however the run ends.
-    auto& output = *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>());
+    auto& output =
+        *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole));
     const std::string path = channelFileName(names_.baseName, channel);
     if (!output.create(path, fileHeader)) {
         host_.message(formatText(kCannotOpenChannelFile, path.c_str()));
@@ -417,7 +381,7 @@ void ChannelFilesRun::completeChannelFiles() {
             pca.run(output->channel(), output->recordCount(), output->file());
         }
     }
-    for (auto& output : channelFiles_) output->close();
+    for (auto& output : channelFiles_) output->finish();
 }
 
 RunResult ChannelFilesRun::errorEnding() {

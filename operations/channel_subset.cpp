@@ -85,7 +85,7 @@ private:
     ChannelSet channels_;
     FileReader input_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     // An output cut short by a failure keeps the whole blocks it holds.
-    KwxOutput output_{KwxOutput::OnFailure::KeepWholeBlocks};
+    KwxOutput output_{OnFailure::KeepWhole};
 };
 
 RunResult ChannelSubsetRun::run() {
@@ -148,7 +148,6 @@ CopyOutcome ChannelSubsetRun::copy(Stretch& stretch) {
 CopyOutcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, Stretch& stretch) {
     BlockScanner scanner(input_, firstBlock, input_.length());
     ScannedBlock block;
-    scanner.beforeRefill([this] { output_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -176,7 +175,7 @@ CopyOutcome ChannelSubsetRun::copyBlocks(uint64_t firstBlock, Stretch& stretch) 
                 host_.message(*message);
                 return CopyOutcome::Stopped;
             }
-            output_.passBlock(block, wrappingSubtract(t, stretch.start()), input_);
+            output_.passBlock(block, wrappingSubtract(t, stretch.start()), scanner);
         }
 
         if (progress_.update(static_cast<double>(scanner.position()),

@@ -6,22 +6,19 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
-#include "formats/partial_output.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
-#include "formats/platform/system_path.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace kwx {
@@ -122,62 +119,6 @@ DdtHeader ddtHeaderFor(const KwxFileHeader& kwx, const ContinuousChannels& chann
     return h;
 }
 
-// The stripped KWX output. One whose run ends without finish() keeps its
-// headers and whole blocks, or is emptied when not even its headers are there.
-class StrippedOutput {
-public:
-    StrippedOutput() = default;
-    StrippedOutput(const StrippedOutput&) = delete;
-    StrippedOutput& operator=(const StrippedOutput&) = delete;
-    ~StrippedOutput() { abandon(); }
-
-    bool create(const std::string& path) {
-        path_ = path;
-        settled_ = !file_.create(path);
-        return !settled_;
-    }
-    // The source's file header with SlowChannelCount 0, every other byte unchanged.
-    void writeHeader(KwxFileHeader header) {
-        header.SlowChannelCount = 0;
-        writeFileHeader(file_, header);
-    }
-    void write(const void* data, size_t bytes) { file_.write(data, bytes); }
-    void finish() {
-        file_.close();
-        settled_ = true;
-    }
-    void abandon() {
-        if (settled_) return;
-        settled_ = true;
-        file_.abandon();
-        std::error_code ignored;
-        if (!cutToWholeBlocks(path_)) std::filesystem::resize_file(systemPath(path_), 0, ignored);
-    }
-
-private:
-    std::string path_;
-    FileWriter file_;
-    bool settled_ = true;
-};
-
-// Copies `bytes` bytes from the source to the output (when there is one);
-// false when the source ends first.
-bool copyBytes(FileReader& source, StrippedOutput* output, uint64_t bytes) {
-    std::vector<uint8_t> chunk(64 * 1024);
-    while (bytes > 0) {
-        const size_t ask = static_cast<size_t>(std::min<uint64_t>(bytes, chunk.size()));
-        const size_t got = source.read(chunk.data(), ask);
-        if (output) output->write(chunk.data(), got);
-        if (got < ask) return false;
-        bytes -= got;
-    }
-    return true;
-}
-
-uint64_t sectionBytes(int32_t count, size_t recordSize) {
-    return count > 0 ? static_cast<uint64_t>(count) * recordSize : 0;
-}
-
 // Why the enabled channels cannot go into one DDT file; nullptr when they can.
 const char* refusalOf(const ContinuousChannels& channels) {
     if (channels.mixed) return kMixedChannels;
@@ -239,15 +180,16 @@ private:
         return true;
     }
 
-    // A DDT output that gets no header (a refused input) stays, empty.
+    // A DDT output that gets no header (a refused input) stays, empty; so
+    // does a stripped output without its headers.
     bool createOutputs() {
-        ddt_ = DdtOutput::create(ddtPath_, DdtOutput::WithoutHeader::Emptied);
-        if (!ddt_) {
+        ddt_.emplace(OnFailure::KeepWholeOrEmpty);
+        if (!ddt_->create(ddtPath_)) {
             host_.message(formatText(kCannotOpenDdt, ddtPath_.c_str()));
             return false;
         }
         if (!writeStripped_) return true;
-        stripped_.emplace();
+        stripped_.emplace(OnFailure::KeepWholeOrEmpty);
         if (stripped_->create(strippedPath_)) return true;
         stripped_.reset();
         host_.message(formatText(kCannotOpenStripped, strippedPath_.c_str()));
@@ -260,11 +202,17 @@ private:
             // Refused before anything is written to either output.
             return fail(formatText(kHeadersCutShort, input_.c_str()));
         }
-        if (stripped_) stripped_->writeHeader(header);
+        // The stripped output: the source's file header with SlowChannelCount
+        // 0, every other byte unchanged, and its spike and event channel headers.
+        KwxFileHeader strippedHeader = header;
+        strippedHeader.SlowChannelCount = 0;
+        if (stripped_) stripped_->writeHeader(strippedHeader);
         host_.reached(RunPoint::CopyingBegins);
-        copyBytes(source_, stripped_ ? &*stripped_ : nullptr,
-                  sectionBytes(header.SpikeChannelCount, kChannelHeaderSize) +
-                      sectionBytes(header.EventChannelCount, kEventChannelHeaderSize));
+        if (stripped_) {
+            stripped_->copyChannelSections(source_);
+        } else {
+            copyThroughMemory(source_, nullptr, channelSectionsSize(strippedHeader));
+        }
         channels_ = readSlowChannelHeaders(source_, header.SlowChannelCount);
         if (const char* refusal = refusalOf(channels_)) return fail(refusal);
         ddt_->writeHeader(ddtHeaderFor(header, channels_));
@@ -340,7 +288,7 @@ private:
     FileReader source_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     uint64_t length_ = 0;
     std::optional<DdtOutput> ddt_;
-    std::optional<StrippedOutput> stripped_;
+    std::optional<KwxCopyOutput> stripped_;
     ContinuousChannels channels_;
     RunResult result_ = RunResult::Completed;
     uint64_t framesWritten_ = 0;

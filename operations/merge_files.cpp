@@ -67,7 +67,7 @@ private:
     RunEvents& host_;
     ProgressReporter progress_;
     // Nothing of a failed merge stays on disk.
-    KwxOutput output_{KwxOutput::OnFailure::Remove};
+    KwxOutput output_{OnFailure::Remove};
     int64_t fileOffset_ = 0;
     uint64_t totalSize_ = 0;
     uint64_t bytesDone_ = 0;
@@ -80,7 +80,7 @@ RunResult MergeRun::run() {
         return RunResult::Failed;
     }
     if (!sizingPass()) {
-        output_.release();  // the empty output stays, as the run never began
+        output_.keep();  // the empty output stays, as the run never began
         return RunResult::Failed;
     }
 
@@ -243,7 +243,6 @@ Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& 
 Outcome MergeRun::copyBlocks(FileReader& source) {
     BlockScanner scanner(source, source.position(), source.length());
     ScannedBlock block;
-    scanner.beforeRefill([this] { output_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -261,7 +260,7 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
         // Only blocks that keep their timestamps can pass unchanged.
         const int64_t ticks = saturatingAdd(block.header.timestamp(), fileOffset_);
         if (fileOffset_ == 0) {
-            output_.passBlock(block, ticks, source);
+            output_.passBlock(block, ticks, scanner);
         } else {
             output_.writeBlock(block, ticks);
         }

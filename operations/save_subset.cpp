@@ -43,7 +43,7 @@ private:
     ProgressReporter progress_;
     FileReader source_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     // A destination cut short by a failure keeps the whole blocks it holds.
-    KwxOutput destination_{KwxOutput::OnFailure::KeepWholeBlocks};
+    KwxOutput destination_{OnFailure::KeepWhole};
     uint64_t sourceLength_ = 0;
     int64_t rangeStart_ = 0;
     int64_t rangeEnd_ = 0;
@@ -117,7 +117,6 @@ CopyOutcome SaveSubsetRun::copy() {
 CopyOutcome SaveSubsetRun::copyBlocks(uint64_t firstBlock) {
     BlockScanner scanner(source_, firstBlock, sourceLength_);
     ScannedBlock block;
-    scanner.beforeRefill([this] { destination_.writeHeldRun(); });
     while (true) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) {
@@ -136,7 +135,7 @@ CopyOutcome SaveSubsetRun::copyBlocks(uint64_t firstBlock) {
             host_.message(*message);
             return CopyOutcome::Stopped;
         }
-        destination_.passBlock(block, wrappingSubtract(t, shift_), source_);
+        destination_.passBlock(block, wrappingSubtract(t, shift_), scanner);
 
         // The dialog has no Cancel; a command-line user can still stop with Ctrl-C,
         // and the destination is finished like at a normal end.

@@ -160,13 +160,12 @@ private:
         for (size_t j = 0; j < channels; ++j) {
             const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
             // Whole chunks go straight to the file, so the outputs need no buffers.
-            auto output = DdtOutput::create(name, DdtOutput::WithoutHeader::Removed, 0);
-            if (!output) {
+            DdtOutput& output = outputs_.emplace_back(OnFailure::KeepWhole, 0);
+            if (!output.create(name)) {
                 host_.message(formatText(kCannotOpenOutput, name.c_str()));
                 return false;
             }
-            outputs_.push_back(std::move(*output));
-            outputs_.back().writeHeader(outputHeader);
+            output.writeHeader(outputHeader);
         }
         return true;
     }

@@ -164,8 +164,8 @@ private:
     // not reach the disk is removed.
     bool createOutput(int64_t k) {
         const std::string name = intervalFileName(base_, k);
-        output_ = DdtOutput::create(name, DdtOutput::WithoutHeader::Removed);
-        if (!output_) {
+        output_.emplace(OnFailure::KeepWhole);
+        if (!output_->create(name)) {
             host_.message(formatText(kCannotOpenOutput, name.c_str()));
             return false;
         }

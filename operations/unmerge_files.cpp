@@ -174,7 +174,7 @@ Outcome UnmergeRun::writeSessions() {
 Outcome UnmergeRun::writeSession(BlockScanner& scanner, size_t index) {
     const std::string name = outputName(index);
     host_.status(formatText(kWriting, name.c_str()));
-    output_.emplace(KwxOutput::OnFailure::Remove);
+    output_.emplace(OnFailure::Remove);
     if (!output_->create(name)) {
         host_.message(formatText(kCannotOpenOutput, name.c_str()));
         return Outcome::Failed;

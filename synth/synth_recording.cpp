@@ -130,7 +130,8 @@ std::string SynthWriter::run() {
                 emit(pending.block);
             }
         }
-        finaliseOutput(out_, header_, largest_);
+        rewriteFileHeader(out_, header_, largest_);
+        out_.close();
     } catch (const FileError& error) {
         out_.abandon();
         return error.what();

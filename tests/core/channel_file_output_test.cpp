@@ -55,7 +55,7 @@ TEST(ChannelFileOutput, KeepsWholeRecordsUnlessKept) {
         TempDir dir;
         const std::string path = dir.path("a.kwx003");
         {
-            ChannelFileOutput output;
+            ChannelFileOutput output(OnFailure::KeepWhole);
             ASSERT_TRUE(output.create(path, headerFor(records)));
             addWaveforms(output, c.added);
             EXPECT_EQ(output.hasAllRecords(), c.added == records) << c.name;
@@ -69,13 +69,12 @@ TEST(ChannelFileOutput, KeepsWholeRecordsUnlessKept) {
 TEST(ChannelFileOutput, MoreWaveformsThanCountedAreNotWritten) {
     TempDir dir;
     const std::string path = dir.path("a.kwx003");
-    ChannelFileOutput output;
+    ChannelFileOutput output(OnFailure::KeepWhole);
     ASSERT_TRUE(output.create(path, headerFor(2)));
     addWaveforms(output, 3);
     EXPECT_FALSE(output.hasAllRecords());
     output.writeList();
-    output.keep();
-    output.close();
+    output.finish();
     EXPECT_EQ(readFileBytes(path).size(), kChannelFileHeaderSize + 2 * (kRecord + 16));
 }
 
@@ -85,7 +84,7 @@ TEST(ChannelFileOutput, WithoutItsHeaderTheFileGoes) {
     TempDir dir;
     const std::string path = dir.path("a.kwx003");
     {
-        ChannelFileOutput output;
+        ChannelFileOutput output(OnFailure::KeepWhole);
         ASSERT_TRUE(output.create(path, headerFor(1)));
         io_faults::arm(io_faults::Call::Write, 1, {100, 0});
         EXPECT_THROW(output.file().flush(), FileError);
@@ -95,7 +94,7 @@ TEST(ChannelFileOutput, WithoutItsHeaderTheFileGoes) {
 
     std::filesystem::create_directory(path);
     {
-        ChannelFileOutput output;
+        ChannelFileOutput output(OnFailure::KeepWhole);
         EXPECT_FALSE(output.create(path, headerFor(1)));
     }
     EXPECT_TRUE(std::filesystem::is_directory(path));

@@ -1,6 +1,6 @@
-// A DDT output keeps what it was given when it is finished, and otherwise cuts
-// itself back to its header and whole frames, or, without its header, is
-// emptied or removed as chosen where it was created.
+// A DDT output keeps what it was given when it is finished, and otherwise
+// leaves what the policy chosen where it was created says: its header and
+// whole frames or nothing; without its header, an empty file or none.
 
 #include "formats/ddt_format.h"
 #include "formats/ddt_output.h"
@@ -19,7 +19,7 @@ namespace kwx {
 namespace {
 
 namespace fs = std::filesystem;
-using Policy = DdtOutput::WithoutHeader;
+using Policy = OnFailure;
 
 DdtHeader twoChannels() {  // frames of 4 bytes
     const auto bytes = test::DdtBuilder().channels(2).bytes();
@@ -37,24 +37,27 @@ TEST(DdtOutput, WhatStaysOnDisk) {
         std::optional<uint64_t> size;  // nothing: the file is gone
     };
     const Case cases[] = {
-        {"finished: as written", Policy::Removed, true, 10, true, 432 + 10},
-        {"finished without header: as written", Policy::Removed, false, 0, true, 0},
-        {"unfinished: whole frames", Policy::Removed, true, 10, false, 432 + 8},
-        {"unfinished: whole frames, either policy", Policy::Emptied, true, 10, false, 432 + 8},
-        {"unfinished header only", Policy::Removed, true, 0, false, 432},
-        {"unfinished without header, emptied", Policy::Emptied, false, 0, false, 0},
-        {"unfinished without header, removed", Policy::Removed, false, 0, false, std::nullopt},
+        {"finished: as written", Policy::KeepWhole, true, 10, true, 432 + 10},
+        {"finished without header: as written", Policy::KeepWhole, false, 0, true, 0},
+        {"finished, whatever the policy", Policy::Remove, true, 10, true, 432 + 10},
+        {"unfinished: whole frames", Policy::KeepWhole, true, 10, false, 432 + 8},
+        {"unfinished: whole frames, either policy", Policy::KeepWholeOrEmpty, true, 10, false,
+         432 + 8},
+        {"unfinished header only", Policy::KeepWhole, true, 0, false, 432},
+        {"unfinished without header, emptied", Policy::KeepWholeOrEmpty, false, 0, false, 0},
+        {"unfinished without header, removed", Policy::KeepWhole, false, 0, false, std::nullopt},
+        {"unfinished, nothing kept", Policy::Remove, true, 10, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const std::string path = dir.path("out.ddt");
         {
-            std::optional<DdtOutput> output = DdtOutput::create(path, c.policy);
-            ASSERT_TRUE(output);
-            if (c.header) output->writeHeader(twoChannels());
-            output->writeFrames(frames.data(), c.frameBytes);
-            if (c.finish) output->finish();
+            DdtOutput output(c.policy);
+            ASSERT_TRUE(output.create(path));
+            if (c.header) output.writeHeader(twoChannels());
+            output.writeFrames(frames.data(), c.frameBytes);
+            if (c.finish) output.finish();
         }
         ASSERT_EQ(fs::exists(path), c.size.has_value());
         if (c.size) {
@@ -65,19 +68,19 @@ TEST(DdtOutput, WhatStaysOnDisk) {
 
 // A header cut short by a full disk is no header: the policy decides.
 TEST(DdtOutput, AHeaderCutShortByTheDiskCountsAsNone) {
-    for (const Policy policy : {Policy::Emptied, Policy::Removed}) {
+    for (const Policy policy : {Policy::KeepWholeOrEmpty, Policy::KeepWhole}) {
         test::TempDir dir;
         const std::string path = dir.path("out.ddt");
         {
-            std::optional<DdtOutput> output = DdtOutput::create(path, policy, 0);
-            ASSERT_TRUE(output);
+            DdtOutput output(policy, 0);
+            ASSERT_TRUE(output.create(path));
             io_faults::arm(io_faults::Call::Write, 1, {100, 0});
-            EXPECT_THROW(output->writeHeader(twoChannels()), FileError);
+            EXPECT_THROW(output.writeHeader(twoChannels()), FileError);
             io_faults::disarm();
             EXPECT_EQ(fs::file_size(path), 100u);
         }
-        EXPECT_EQ(fs::exists(path), policy == Policy::Emptied);
-        if (policy == Policy::Emptied) {
+        EXPECT_EQ(fs::exists(path), policy == Policy::KeepWholeOrEmpty);
+        if (policy == Policy::KeepWholeOrEmpty) {
             EXPECT_EQ(fs::file_size(path), 0u);
         }
     }
@@ -85,14 +88,17 @@ TEST(DdtOutput, AHeaderCutShortByTheDiskCountsAsNone) {
 
 TEST(DdtOutput, OnlyTheOwnerCutsAndACreateThatFailsLeavesNothing) {
     test::TempDir dir;
-    EXPECT_FALSE(DdtOutput::create(dir.path("no/such/dir.ddt"), Policy::Emptied));
+    {
+        DdtOutput output(Policy::KeepWholeOrEmpty);
+        EXPECT_FALSE(output.create(dir.path("no/such/dir.ddt")));
+    }
     EXPECT_FALSE(fs::exists(dir.path("no")));
 
     const std::string path = dir.path("out.ddt");
     const std::vector<uint8_t> frames(6, 1);
     {
-        std::optional<DdtOutput> first = DdtOutput::create(path, Policy::Removed);
-        ASSERT_TRUE(first);
+        std::optional<DdtOutput> first(std::in_place, Policy::KeepWhole);
+        ASSERT_TRUE(first->create(path));
         first->writeHeader(twoChannels());
         std::optional<DdtOutput> second = std::move(first);
         first.reset();  // the moved-from output leaves the file alone

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::KwxBuilder;
-using Policy = KwxOutput::OnFailure;
+using Policy = OnFailure;
 
 class KwxOutputTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(KwxOutputTest, CountsTheBlocksAndRewritesTheHeaderForThem) {
-    KwxOutput out(Policy::KeepWholeBlocks);
+    KwxOutput out(Policy::KeepWhole);
     startOutput(out);
     out.beginBlocks();
     const std::vector<uint8_t> samples{1, 0, 2, 0, 3, 0};
@@ -108,19 +108,21 @@ TEST_F(KwxOutputTest, WhatARunThatDoesNotFinishLeaves) {
         };
     };
     const Case cases[] = {
-        {"an input failed after some blocks", Policy::KeepWholeBlocks, headersThenBlocks,
+        {"an input failed after some blocks", Policy::KeepWhole, headersThenBlocks,
          Expect::AllBlocks},
-        {"a write failed with part of a block on disk", Policy::KeepWholeBlocks, failingWrite(2),
+        {"a write failed with part of a block on disk", Policy::KeepWhole, failingWrite(2),
          Expect::WholeBlocks, true},
-        {"the headers failed to reach the disk", Policy::KeepWholeBlocks, failingWrite(1),
+        {"the headers failed to reach the disk", Policy::KeepWhole, failingWrite(1),
          Expect::Removed, true},
-        {"the header sections are not complete", Policy::KeepWholeBlocks,
+        {"the header sections are not complete", Policy::KeepWhole,
          [this](KwxOutput& out) { startOutput(out); }, Expect::Removed},
         {"a failed run that keeps nothing", Policy::Remove, headersThenBlocks, Expect::Removed},
-        {"a run released before writing anything", Policy::Remove,
+        {"the header sections are not complete, emptied", Policy::KeepWholeOrEmpty,
+         [this](KwxOutput& out) { startOutput(out); }, Expect::Empty},
+        {"a run kept before writing anything", Policy::Remove,
          [this](KwxOutput& out) {
              ASSERT_TRUE(out.create(outputPath));
-             out.release();
+             out.keep();
          },
          Expect::Empty},
     };
@@ -175,9 +177,9 @@ TEST_F(KwxOutputTest, AFailedFinishLeavesWhatThePolicySays) {
     };
     // finish() writes the blocks still buffered, then the header.
     const Case cases[] = {
-        {"the last blocks, kept", Policy::KeepWholeBlocks, 1, true},
+        {"the last blocks, kept", Policy::KeepWhole, 1, true},
         {"the last blocks, removed", Policy::Remove, 1, false},
-        {"the rewritten header", Policy::KeepWholeBlocks, 2, false},
+        {"the rewritten header", Policy::KeepWhole, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,10 +201,11 @@ TEST_F(KwxOutputTest, AFailedFinishLeavesWhatThePolicySays) {
     }
 }
 
-// Blocks handed over with their source come out exactly as the same blocks
-// written one by one, whether they pass unchanged (copied from the source in
-// runs), are restamped, or have their unit rewritten, and whatever breaks the
-// runs: a changed block, a marker, the run limit, a block that is skipped.
+// Blocks handed over with their scanner come out exactly as the same blocks
+// written one by one, whether they pass unchanged (in runs written from the
+// scanner's buffer before it refills, or copied from the source), are
+// restamped, or have their unit rewritten, and whatever breaks the runs: a
+// changed block, a marker, the run limit, a block that is skipped.
 TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
     KwxBuilder recording;
     recording.tickRate(1000).spikeChannels(2).eventChannels(1).slowChannels(1);
@@ -222,7 +225,6 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
         int64_t shift;        // subtracted from every timestamp
         int markerEvery;      // a marker after every n-th block; 0: none
         int skipEvery;        // every n-th block left out; 0: none
-        bool writeHeld = false;  // runs written from the scanner's buffer before it refills
     };
     const Case cases[] = {
         {"every block unchanged but the unsorted ones", KwxOutput::kDefaultCopyRunLimit, 0, 0, 0},
@@ -231,9 +233,7 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
         {"every block restamped", KwxOutput::kDefaultCopyRunLimit, 100, 0, 0},
         {"markers among the blocks", KwxOutput::kDefaultCopyRunLimit, 0, 17, 0},
         {"blocks left out", 4096, 0, 0, 3},
-        {"runs written from the scanner's buffer", KwxOutput::kDefaultCopyRunLimit, 0, 0, 0, true},
-        {"short runs written from the scanner's buffer", KwxOutput::kDefaultCopyRunLimit, 0, 0, 2,
-         true},
+        {"short runs between blocks left out", KwxOutput::kDefaultCopyRunLimit, 0, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,20 +242,19 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
             ASSERT_TRUE(in.open(recordingPath));
             KwxFileHeader header;
             readFileHeader(in, header);
-            KwxOutput out(Policy::KeepWholeBlocks, c.copyRunLimit);
+            KwxOutput out(Policy::KeepWhole, c.copyRunLimit);
             ASSERT_TRUE(out.create(path));
             out.writeHeader(header);
             const uint64_t firstBlock = out.copyChannelSections(in);
             out.beginBlocks();
             BlockScanner scanner(in, firstBlock, in.length(), 8192);
-            if (c.writeHeld) scanner.beforeRefill([&out] { out.writeHeldRun(); });
             ScannedBlock block;
             for (int n = 1; scanner.next(block) == BlockRead::Block; ++n) {
                 if (c.skipEvery != 0 && n % c.skipEvery == 0) continue;
                 if (block.header.Unit == -1) block.header.Unit = 0;
                 const int64_t ticks = block.header.timestamp() - c.shift;
                 if (pass) {
-                    out.passBlock(block, ticks, in);
+                    out.passBlock(block, ticks, scanner);
                 } else {
                     out.writeBlock(block, ticks);
                 }
@@ -276,7 +275,7 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
 }
 
 // A run of passed blocks that fails to reach the disk (its read or its write)
-// leaves, under KeepWholeBlocks, the whole blocks on disk and a header that
+// leaves, under KeepWhole, the whole blocks on disk and a header that
 // counts exactly those.
 TEST_F(KwxOutputTest, APassedRunThatFailsLeavesWholeCountedBlocks) {
     KwxBuilder recording;
@@ -306,7 +305,7 @@ TEST_F(KwxOutputTest, APassedRunThatFailsLeavesWholeCountedBlocks) {
         readFileHeader(in, header);
         std::optional<bool> outputFailed;
         {
-            KwxOutput out(Policy::KeepWholeBlocks);
+            KwxOutput out(Policy::KeepWhole);
             ASSERT_TRUE(out.create(outputPath));
             out.writeHeader(header);
             const uint64_t firstBlock = out.copyChannelSections(in);
@@ -316,7 +315,7 @@ TEST_F(KwxOutputTest, APassedRunThatFailsLeavesWholeCountedBlocks) {
             io_faults::arm(c.call, c.call == io_faults::Call::Read ? 2 : 1, c.fault);
             try {
                 while (scanner.next(block) == BlockRead::Block) {
-                    out.passBlock(block, block.header.timestamp(), in);
+                    out.passBlock(block, block.header.timestamp(), scanner);
                 }
                 out.flushBlocks();
             } catch (const FileError&) {

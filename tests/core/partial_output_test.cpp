@@ -1,6 +1,6 @@
-// What is left of a KWX output after a failed write: cutting it back to its
-// last whole block (closed output) and recounting its header tables from the
-// blocks that reached the disk (output still open).
+// What is left of a KWX output after a failed write: where its last whole
+// block ends (closed output, to be cut back there) and its header tables
+// recounted from the blocks that reached the disk (output still open).
 
 #include "formats/file_writer.h"
 #include "formats/kwx_format.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace kwx {
@@ -90,8 +91,7 @@ TEST(PartialOutput, CutsAndRecountsBackToTheLastWholeBlock) {
 
             const std::string closed = dir.path("closed.kwx");
             test::writeFileBytes(closed, bytes);
-            EXPECT_TRUE(cutToWholeBlocks(closed));
-            EXPECT_EQ(test::readFileBytes(closed), whole);
+            EXPECT_EQ(wholeBlocksLength(closed), std::optional<uint64_t>(whole.size()));
 
             const std::string open = dir.path("open.kwx");
             FileWriter output;
@@ -109,7 +109,7 @@ TEST(PartialOutput, CutsAndRecountsBackToTheLastWholeBlock) {
     }
 }
 
-TEST(PartialOutput, LeavesAFileThatEndsInsideItsHeadersAlone) {
+TEST(PartialOutput, AFileThatEndsInsideItsHeadersHasNothingWhole) {
     KwxBuilder kwx;
     kwx.spikeChannels(2).eventChannels(2).event(1, 10);
     const std::vector<uint8_t> bytes = kwx.bytes();
@@ -119,10 +119,9 @@ TEST(PartialOutput, LeavesAFileThatEndsInsideItsHeadersAlone) {
         SCOPED_TRACE(length);
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
         test::writeFileBytes(dir.path("out.kwx"), cut);
-        EXPECT_FALSE(cutToWholeBlocks(dir.path("out.kwx")));
-        EXPECT_EQ(test::readFileBytes(dir.path("out.kwx")), cut);
+        EXPECT_FALSE(wholeBlocksLength(dir.path("out.kwx")));
     }
-    EXPECT_FALSE(cutToWholeBlocks(dir.path("missing.kwx")));
+    EXPECT_FALSE(wholeBlocksLength(dir.path("missing.kwx")));
 }
 
 }  // namespace
