@@ -49,6 +49,11 @@ ChannelSubsetParams channelList(const std::string& input, const std::string& out
     return p;
 }
 
+RunResult merge(RecordingHost& host, TempDir& dir) {
+    return MergeFiles({{dir.path("a.kwx"), dir.path("b.kwx")}, dir.path("out.kwx"), 1, true})
+        .run(host);
+}
+
 struct Case {
     const char* name;
     std::function<RunResult(RecordingHost&, TempDir&)> run;
@@ -71,8 +76,7 @@ TEST(RunMessages, NoticesLetTheRunCompleteAndErrorsEndIt) {
          [](RecordingHost& host, TempDir& dir) {
              recording().writeTo(dir.path("a.kwx"));
              recording().slowChannels(2).writeTo(dir.path("b.kwx"));
-             return MergeFiles({{dir.path("a.kwx"), dir.path("b.kwx")}, dir.path("out.kwx"), 1, true})
-                 .run(host);
+             return merge(host, dir);
          },
          RunResult::Completed,
          {{Severity::Notice,
@@ -83,8 +87,7 @@ TEST(RunMessages, NoticesLetTheRunCompleteAndErrorsEndIt) {
          [](RecordingHost& host, TempDir& dir) {
              recording().writeTo(dir.path("a.kwx"));
              recording().tickRate(30000).writeTo(dir.path("b.kwx"));
-             return MergeFiles({{dir.path("a.kwx"), dir.path("b.kwx")}, dir.path("out.kwx"), 1, true})
-                 .run(host);
+             return merge(host, dir);
          },
          RunResult::Failed,
          {{Severity::Error, "File %b\nis incompatible with other files:\n", ""}}},
