@@ -6,11 +6,11 @@
 namespace kwx::app {
 namespace {
 
-// The batch shows a run's messages and nothing else.
+// The batch shows a run's messages, notices and errors alike, and nothing else.
 class MessageSinkHost : public kwx::RunEvents {
 public:
     explicit MessageSinkHost(MessageSink& messages) : messages_(messages) {}
-    void message(const std::string& text) override { messages_.showMessageBytes(text); }
+    void message(const RunMessage& message) override { messages_.showMessageBytes(message.text); }
 
 private:
     MessageSink& messages_;

@@ -28,19 +28,19 @@ void DialogRunEvents::ended(RunResult result) {
     if (reactions_.ended) reactions_.ended(result);
 }
 
-void DialogRunEvents::message(const std::string& text) {
-    if (messagesWithoutIcon_) {
+void DialogRunEvents::message(const RunMessage& message) {
+    const std::string& text = message.text;
+    const std::string& caption = message.caption;
+    if (!caption.empty()) {
+        messages_.showNotice(
+            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
+            QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    } else if (messagesWithoutIcon_) {
         messages_.showPlainMessage(
             QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     } else {
         messages_.showMessageBytes(text);
     }
-}
-
-void DialogRunEvents::notice(const std::string& text, const std::string& caption) {
-    messages_.showNotice(
-        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
-        QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 void DialogRunEvents::progressRange(int low, int high) {

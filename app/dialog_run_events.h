@@ -32,7 +32,8 @@ public:
     void setProgressControl(int id) { progressControl_ = id; }
     void setStatusControl(int id) { statusControl_ = id; }
     void setReactions(RunReactions reactions) { reactions_ = std::move(reactions); }
-    // The run's messages in boxes without an icon (its notices keep theirs).
+    // The run's messages in boxes without an icon (those with a caption of
+    // their own keep theirs).
     void setMessagesWithoutIcon(bool withoutIcon) { messagesWithoutIcon_ = withoutIcon; }
 
     // The dialog's Cancel handler calls requestCancel(); a run clears it first.
@@ -47,8 +48,9 @@ public:
     void started() override;
     void reached(RunPoint point) override;
     void ended(RunResult result) override;
-    void message(const std::string& text) override;
-    void notice(const std::string& text, const std::string& caption) override;
+    // Notices and errors alike, each in a box; one with a caption of its own
+    // keeps that caption and the exclamation icon.
+    void message(const RunMessage& message) override;
     void progressRange(int low, int high) override;
     void progress(int position) override;
     void status(const std::string& text) override;

@@ -26,9 +26,9 @@ CliHost::~CliHost() {
     stopCatchingInterrupt();
 }
 
-void CliHost::message(const std::string& text) {
+void CliHost::message(const RunMessage& message) {
     clearBar();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", message.text.c_str());
     std::fflush(stderr);
     ++messageCount_;
 }

@@ -14,7 +14,8 @@ public:
     CliHost();
     ~CliHost() override;
 
-    void message(const std::string& text) override;
+    // Notices and errors alike, one line each: the exit status tells them apart.
+    void message(const RunMessage& message) override;
     void progressRange(int low, int high) override;
     void progress(int position) override;
     void status(const std::string& text) override;

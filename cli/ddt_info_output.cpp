@@ -1,5 +1,6 @@
 #include "cli/ddt_info_output.h"
 
+#include "cli/cli_host.h"
 #include "operations/ddt_info.h"
 
 #include <nlohmann/json.hpp>
@@ -83,9 +84,9 @@ void printText(const std::string& path, const DdtInfo& info) {
 
 int printDdtInfo(const std::string& path, bool json) {
     DdtInfo info;
-    if (const std::string error = readDdtInfo(path, info); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    {
+        CliHost host;  // a file that cannot be read at all is named on standard error
+        if (readDdtInfo(path, info, host) != RunResult::Completed) return 1;
     }
     if (json) {
         std::cout << toJson(path, info).dump(2) << '\n';

@@ -35,12 +35,12 @@ std::optional<float> secondsForRun(const std::string& inputPath, double entered,
         read.message = error.what();
     }
     if (!read.ok()) {
-        host.message(read.message);
+        host.error(read.message);
         return std::nullopt;
     }
     const float total = totalLengthField(read.header, read.length);
     if (entered > static_cast<double>(total)) {
-        host.message(kGreaterThanTotal);
+        host.notice(kGreaterThanTotal);  // the run goes on with the whole file
         return total > 0 ? std::nextafter(total, std::numeric_limits<float>::infinity()) : total;
     }
     return toFloatField(entered);

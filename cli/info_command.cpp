@@ -1,5 +1,6 @@
 // kwxutil-cli info: what a recording holds and what is wrong with it.
 
+#include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/ddt_info_output.h"
 #include "cli/merge_sessions_output.h"
@@ -152,9 +153,9 @@ void addInfoCommand(CLI::App& app, CommandAction& action) {
         action = [path, json, ddt] {
             if (*ddt || hasDdtExtension(*path)) return printDdtInfo(*path, *json);
             RecordingInfo info;
-            if (const std::string error = readRecordingInfo(*path, info); !error.empty()) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return 1;
+            {
+                CliHost host;  // a file that cannot be read at all is named on standard error
+                if (readRecordingInfo(*path, info, host) != RunResult::Completed) return 1;
             }
             if (*json) {
                 std::cout << toJson(*path, info).dump(2) << '\n';

@@ -8,10 +8,10 @@ namespace kwx::cli {
 
 void printMergeSessions(const std::string& path) {
     MergeSurvey survey;
-    const SurveyOutcome found = surveyMergeSessions(path, survey);
-    if (found.end == SurveyEnd::NotAMerge) return;
-    if (found.end != SurveyEnd::Found) {
-        std::printf("Sessions:           cannot be told apart: %s\n", found.message.c_str());
+    surveyMergeSessions(path, survey);
+    if (survey.end == SurveyEnd::NotAMerge) return;
+    if (survey.end != SurveyEnd::Found) {
+        std::printf("Sessions:           cannot be told apart: %s\n", survey.reason.c_str());
         return;
     }
     std::printf("Sessions:           %zu\n", survey.sessions.size());
@@ -25,11 +25,11 @@ void printMergeSessions(const std::string& path) {
 
 void addMergeSessions(const std::string& path, nlohmann::json& description) {
     MergeSurvey survey;
-    const SurveyOutcome found = surveyMergeSessions(path, survey);
-    if (found.end == SurveyEnd::NotAMerge) return;
-    if (found.end != SurveyEnd::Found) {
+    surveyMergeSessions(path, survey);
+    if (survey.end == SurveyEnd::NotAMerge) return;
+    if (survey.end != SurveyEnd::Found) {
         description["sessions"] = nullptr;
-        description["sessionsProblem"] = found.message;
+        description["sessionsProblem"] = survey.reason;
         return;
     }
     description["sessions"] = nlohmann::json::array();

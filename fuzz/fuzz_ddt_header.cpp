@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.close();
 
     DdtInfo info;
-    fuzz::require(readDdtInfo(path, info).empty(), "the survey reads any file that opens");
+    RunEvents ignored;
+    fuzz::require(readDdtInfo(path, info, ignored) == RunResult::Completed,
+                  "the survey reads any file that opens");
     fuzz::require(info.headerUsable == read.ok(), "the survey agrees with the reader");
 
-    RunEvents ignored;
     SplitByTimeFigures figures(ignored);
     figures.browsed(path);
     figures.secondsTextChanged(secondsText);

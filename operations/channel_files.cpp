@@ -12,12 +12,13 @@
 #include "operations/channel_pca.h"
 #include "operations/free_space.h"
 #include "operations/header_file_name.h"
+#include "operations/outcome.h"
 #include "operations/output_guard.h"
+#include "operations/progress_reporter.h"
 #include "formats/platform/system_path.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -45,30 +46,6 @@ constexpr const char* kSavingChannels = "Saving channels %d - %d...";
 constexpr const char* kDone = "Done";
 constexpr const char* kError = "Error";
 
-// Both passes: after each block p = floor(1000 x position / length); when p
-// changes, one pending event is dispatched first (how Cancel gets through),
-// then the new position is shown.
-class PassProgress {
-public:
-    PassProgress(RunEvents& host, uint64_t length) : host_(host), length_(length) {}
-
-    void after(uint64_t position) {
-        if (length_ == 0) return;
-        const int p = static_cast<int>(std::floor(ChannelFiles::kProgressRange *
-                                                  static_cast<double>(position) /
-                                                  static_cast<double>(length_)));
-        if (p == last_) return;
-        host_.dispatchPending();
-        host_.progress(p);
-        last_ = p;
-    }
-
-private:
-    RunEvents& host_;
-    uint64_t length_;
-    int last_ = 0;
-};
-
 // The message for a block the walk could not deliver.
 std::string blockFailure(BlockRead read, const BlockScanner& scanner) {
     return read == BlockRead::BadSize ? scanner.failureMessage() : kCannotReadBlock;
@@ -84,17 +61,23 @@ public:
     RunResult run();
 
 private:
-    bool openInputAndReadHeader();
-    bool outputsClash();
-    bool createHeaderFile();
+    Outcome openInputAndReadHeader();
+    Outcome checkOutputNames();
+    Outcome createHeaderFile();
     RunResult writeFiles();
-    bool copyHeadersAndBlocks();
-    bool firstPass();
+    Outcome copyHeadersAndBlocks();
+    Outcome firstPass();
     void takeBlock(const ScannedBlock& block);
-    bool finishHeaderFile();
-    bool createChannelFiles();
-    bool createChannelFile(int channel, int32_t records, const std::string& headerFilePath);
-    bool secondPass();
+    Outcome finishHeaderFile();
+    Outcome createChannelFiles();
+    Outcome createChannelFile(int channel, int32_t records, const std::string& headerFilePath);
+    Outcome secondPass();
+    // Both passes: p = floor(1000 x position / length) after each block; when
+    // it changes, one pending event is handled first (how Cancel gets through).
+    ProgressReporter passProgress() {
+        return ProgressReporter(host_, ChannelFiles::kProgressRange,
+                                ProgressReporter::Dispatch::BeforeEachValue);
+    }
     ChannelFileOutput* channelFileFor(const ScannedBlock& block);
     bool recordCountsMatch() const;
     void completeChannelFiles();
@@ -127,7 +110,7 @@ private:
 };
 
 RunResult ChannelFilesRun::run() {
-    if (!openInputAndReadHeader()) return RunResult::Failed;
+    if (openInputAndReadHeader() != Outcome::Done) return RunResult::Failed;
 
     host_.progressRange(0, ChannelFiles::kProgressRange);
     host_.progress(0);
@@ -135,7 +118,7 @@ RunResult ChannelFilesRun::run() {
 
     header_.resetCounts();
     waveformCounts_.fill(0);
-    if (!createHeaderFile()) {
+    if (createHeaderFile() != Outcome::Done) {
         input_.close();
         host_.reached(RunPoint::CancelOver);
         return RunResult::Failed;
@@ -143,63 +126,55 @@ RunResult ChannelFilesRun::run() {
     try {
         return writeFiles();
     } catch (const FileError& error) {
-        host_.message(error.what());
+        host_.error(error.what());
         return errorEnding();
     }
 }
 
-bool ChannelFilesRun::openInputAndReadHeader() {
+Outcome ChannelFilesRun::openInputAndReadHeader() {
     if (!input_.open(params_.inputPath)) {
-        host_.message(formatText(kCannotOpenInput, params_.inputPath.c_str()));
-        return false;
+        return stopWith(host_, formatText(kCannotOpenInput, params_.inputPath.c_str()));
     }
     inputLength_ = input_.length();
-    if (outputsClash()) return false;
+    if (const Outcome named = checkOutputNames(); named != Outcome::Done) return named;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
-        host_.message(notEnoughSpaceMessage(names_.headerPath));
-        return false;
+        return stopWith(host_, notEnoughSpaceMessage(names_.headerPath));
     }
     try {
-        if (!readFileHeader(input_, header_)) {
-            host_.message(kCannotReadFileHeader);
-            return false;
-        }
+        if (!readFileHeader(input_, header_)) return stopWith(host_, kCannotReadFileHeader);
     } catch (const FileError& error) {
-        host_.message(error.what());
-        return false;
+        host_.error(error.what());
+        return Outcome::FileError;
     }
     // Records hold PointsPerWaveform samples and a block carries at most 512;
     // anything else cannot give sensible channel files.
     if (header_.PointsPerWaveform < 1 || header_.PointsPerWaveform > kMaxBlockSamples) {
-        host_.message(formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
-        return false;
+        return stopWith(host_, formatText(kBadPointsPerWaveform, header_.PointsPerWaveform));
     }
-    return true;
+    return Outcome::Done;
 }
 
 // Which channels get a file is known only after the first pass, so every name
 // a run may create is checked before the first one is: the header file against
 // the input, the 128 channel file names against the input and the header file.
-bool ChannelFilesRun::outputsClash() {
+Outcome ChannelFilesRun::checkOutputNames() {
     const std::string inputPath = params_.inputPath;
     if (const auto clash = OutputGuard({inputPath}).firstClash({names_.headerPath})) {
-        host_.message(formatText(kOutputIsInput, clash->output.c_str()));
-        return true;
+        return stopWith(host_, formatText(kOutputIsInput, clash->output.c_str()));
     }
     const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
                                        kLastChannelFileChannel};
     const auto clash = OutputGuard({inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
-    if (!clash) return false;
-    host_.message(clash->other == inputPath
-                          ? formatText(kOutputIsInput, clash->output.c_str())
-                          : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
-    return true;
+    if (!clash) return Outcome::Done;
+    return stopWith(host_, clash->other == inputPath
+                               ? formatText(kOutputIsInput, clash->output.c_str())
+                               : formatText(kOutputsCollide, clash->other.c_str(),
+                                            clash->output.c_str()));
 }
 
-bool ChannelFilesRun::createHeaderFile() {
-    if (headerFile_.create(names_.headerPath)) return true;
-    host_.message(formatText(kCannotOpenHeaderFile, names_.headerPath.c_str()));
-    return false;
+Outcome ChannelFilesRun::createHeaderFile() {
+    if (headerFile_.create(names_.headerPath)) return Outcome::Done;
+    return stopWith(host_, formatText(kCannotOpenHeaderFile, names_.headerPath.c_str()));
 }
 
 RunResult ChannelFilesRun::writeFiles() {
@@ -207,15 +182,18 @@ RunResult ChannelFilesRun::writeFiles() {
     headerBytesWritten_ = kFileHeaderSize;
     host_.reached(RunPoint::CopyingBegins);
 
-    const bool firstPassDone = copyHeadersAndBlocks();
+    const Outcome firstPassOutcome = copyHeadersAndBlocks();
     // The header file is finished even after a failed first pass.
-    if (!finishHeaderFile() || !firstPassDone) return errorEnding();
+    if (finishHeaderFile() != Outcome::Done || firstPassOutcome != Outcome::Done) {
+        return errorEnding();
+    }
 
-    if (!createChannelFiles()) return errorEnding();
+    if (createChannelFiles() != Outcome::Done) return errorEnding();
     if (channelFiles_.empty()) return normalEnding();
-    if (!secondPass()) return errorEnding();
+    // A Cancel in the second pass ends it like its end (cancelled_ says so).
+    if (secondPass() != Outcome::Done) return errorEnding();
     if (!recordCountsMatch()) {
-        host_.message(kWrongWaveformCount);
+        host_.error(kWrongWaveformCount);
         return errorEnding();
     }
     cancelled_ = cancelled_ || host_.cancelRequested();
@@ -225,7 +203,7 @@ RunResult ChannelFilesRun::writeFiles() {
     return normalEnding();
 }
 
-bool ChannelFilesRun::copyHeadersAndBlocks() {
+Outcome ChannelFilesRun::copyHeadersAndBlocks() {
     try {
         // The counter expects whole sections; a source that ends inside them
         // shows up in the header file's length check.
@@ -237,31 +215,27 @@ bool ChannelFilesRun::copyHeadersAndBlocks() {
         // A failed read of the input ends the pass like a bad block; a failed
         // write of the header file ends the run (the file is not kept).
         if (error.path() != input_.path()) throw;
-        host_.message(error.what());
-        return false;
+        host_.error(error.what());
+        return Outcome::FileError;
     }
 }
 
-bool ChannelFilesRun::firstPass() {
+Outcome ChannelFilesRun::firstPass() {
     BlockScanner scanner(input_, dataStart_, inputLength_);
-    PassProgress progress(host_, inputLength_);
+    ProgressReporter progress = passProgress();
     ScannedBlock block;
     for (BlockRead read; (read = scanner.next(block)) != BlockRead::End;) {
-        if (read != BlockRead::Block) {
-            host_.message(blockFailure(read, scanner));
-            return false;
-        }
+        if (read != BlockRead::Block) return stopWith(host_, blockFailure(read, scanner));
         // Every block read feeds LastTimestamp, whatever its type and even when
         // its channel or unit is refused next.
         largest_.see(block.header.timestamp());
         if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, scanner.position())) {
-            host_.message(*message);
-            return false;
+            return stopWith(host_, *message);
         }
         takeBlock(block);
-        progress.after(scanner.position());
+        progress.update(static_cast<double>(scanner.position()), static_cast<double>(inputLength_));
     }
-    return true;
+    return Outcome::Done;
 }
 
 // Counts the block; event and continuous blocks go to the header file as stored.
@@ -284,32 +258,35 @@ void ChannelFilesRun::takeBlock(const ScannedBlock& block) {
     }
 }
 
-bool ChannelFilesRun::finishHeaderFile() {
+Outcome ChannelFilesRun::finishHeaderFile() {
     header_.LastTimestamp = largest_.lastTimestamp();
     headerFile_.rewriteHeader(header_);
     host_.progress(0);
     // Short of the bytes the run wrote to it when the source ended inside its sections.
     const bool whole = headerFile_.length() == headerBytesWritten_;
     headerFile_.finish();
-    if (whole) return true;
-    host_.message(kHeaderFileTooShort);
-    return false;
+    if (whole) return Outcome::Done;
+    return stopWith(host_, kHeaderFileTooShort);
 }
 
-bool ChannelFilesRun::createChannelFiles() {
+Outcome ChannelFilesRun::createChannelFiles() {
     std::error_code ignored;
     const std::string absolute =
         utf8FromPath(std::filesystem::absolute(pathFromUtf8(names_.headerPath), ignored));
     const std::string headerFilePath = absolute.empty() ? names_.headerPath : absolute;
     for (int c = kFirstChannelFileChannel; c <= kLastChannelFileChannel; ++c) {
         const int32_t records = waveformCounts_[static_cast<size_t>(c)];
-        if (records >= 1 && !createChannelFile(c, records, headerFilePath)) return false;
+        if (records < 1) continue;
+        if (const Outcome created = createChannelFile(c, records, headerFilePath);
+            created != Outcome::Done) {
+            return created;
+        }
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool ChannelFilesRun::createChannelFile(int channel, int32_t records,
-                                        const std::string& headerFilePath) {
+Outcome ChannelFilesRun::createChannelFile(int channel, int32_t records,
+                                           const std::string& headerFilePath) {
     ChannelFileHeader fileHeader;
     fileHeader.setHeaderFilePath(headerFilePath);
     fileHeader.Channel = channel;
@@ -319,38 +296,33 @@ bool ChannelFilesRun::createChannelFile(int channel, int32_t records,
     fileHeader.WaveformRate = header_.WaveformRate;
 
     // Held before it is created, so that it cleans up however the run ends.
-    auto& output =
-        *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole));
+    auto& output = *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole));
     const std::string path = channelFileName(names_.baseName, channel);
     if (!output.create(path, fileHeader)) {
-        host_.message(formatText(kCannotOpenChannelFile, path.c_str()));
-        return false;
+        return stopWith(host_, formatText(kCannotOpenChannelFile, path.c_str()));
     }
     channelFileOf_[static_cast<size_t>(channel)] = &output;
-    return true;
+    return Outcome::Done;
 }
 
-bool ChannelFilesRun::secondPass() {
+Outcome ChannelFilesRun::secondPass() {
     input_.seek(dataStart_);
     host_.status(formatText(kSavingChannels, kFirstChannelFileChannel, kLastChannelFileChannel));
 
     BlockScanner scanner(input_, dataStart_, inputLength_);
-    PassProgress progress(host_, inputLength_);
+    ProgressReporter progress = passProgress();
     ScannedBlock block;
     while (!(cancelled_ = host_.cancelRequested())) {
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::End) break;
         // The input changed since the first pass, or cannot be read again.
-        if (read != BlockRead::Block) {
-            host_.message(blockFailure(read, scanner));
-            return false;
-        }
+        if (read != BlockRead::Block) return stopWith(host_, blockFailure(read, scanner));
         if (ChannelFileOutput* output = channelFileFor(block)) {
             output->addWaveform(block.header, block.samples(), block.sampleCount);
         }
-        progress.after(scanner.position());
+        progress.update(static_cast<double>(scanner.position()), static_cast<double>(inputLength_));
     }
-    return true;
+    return Outcome::Done;
 }
 
 ChannelFileOutput* ChannelFilesRun::channelFileFor(const ScannedBlock& block) {
@@ -408,7 +380,6 @@ void ChannelFilesRun::commonEnding() {
 }  // namespace
 
 RunResult ChannelFiles::run(RunEvents& host) {
-    if (params_.inputPath.empty()) return RunResult::Failed;
     return reportRun(host, [&] { return ChannelFilesRun(params_, host).run(); });
 }
 

@@ -22,8 +22,9 @@
 namespace kwx {
 
 struct ChannelFilesParams {
-    // Empty: nothing is done and nothing is reported.
-    std::string inputPath;  // paths are UTF-8, as everywhere in the core
+    // Paths are UTF-8, as everywhere in the core; an empty one names no file
+    // and cannot be opened.
+    std::string inputPath;
     // Empty: the input path followed by "0". Either way the header-name rule
     // of header_file_name.h applies (a dialog shows headerFileNamesFor() first).
     std::string headerPath;

@@ -63,7 +63,7 @@ void ChannelPca::run(int channel, int32_t waveformCount, FileWriter& channelFile
     channelFile.readAt(0, headerBytes.data(), headerBytes.size());  // not checked
     const std::optional<WaveformScatter> scatter = readScatter(waveformCount, channelFile);
     if (!scatter) {
-        host_.message(kPcaReadError);
+        host_.notice(kPcaReadError);  // the other channels still get their vectors
         return;
     }
     ChannelFileHeader header = ChannelFileHeader::decode(headerBytes.data());

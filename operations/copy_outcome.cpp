@@ -12,22 +12,18 @@ std::string copyingFailureMessage(const FileError& error, const KwxOutput& outpu
     return formatText("Error reading file %s", inputPath.c_str());
 }
 
-RunResult endOutput(KwxOutput& output, CopyOutcome outcome, RunEvents& host) {
-    if (outcome == CopyOutcome::FileError) {
+RunResult endOutput(KwxOutput& output, Outcome outcome, RunEvents& host) {
+    if (outcome == Outcome::FileError) {
         output.abandon();
         return RunResult::Failed;
     }
     try {
         output.finish();
     } catch (const FileError& error) {
-        host.message(error.what());
+        host.error(error.what());
         return RunResult::Failed;
     }
-    switch (outcome) {
-        case CopyOutcome::Completed: return RunResult::Completed;
-        case CopyOutcome::Cancelled: return RunResult::Cancelled;
-        default: return RunResult::Failed;
-    }
+    return resultOf(outcome);
 }
 
 }  // namespace kwx

@@ -3,28 +3,32 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
+#include "operations/outcome.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace kwx {
 
-std::string readDdtInfo(const std::string& path, DdtInfo& info) {
+namespace {
+
+Outcome surveyDdt(const std::string& path, DdtInfo& info, RunEvents& events) {
     info = DdtInfo{};
     FileReader file(64 * 1024);
     try {
         const DdtHeaderRead read = readDdtHeader(file, path);
-        if (!read.opened) return read.message;
+        if (!read.opened) return stopWith(events, read.message);
         info.fileLength = read.length;
         info.sizeMb = sizeInMb(read.length);
         info.header = read.header;
         info.headerRead = read.headerRead;
         if (!read.ok()) {
             info.problems.push_back(read.message);
-            return {};
+            return Outcome::Done;
         }
     } catch (const FileError& error) {
-        return error.what();
+        events.error(error.what());
+        return Outcome::FileError;
     }
     info.headerUsable = true;
     const DdtHeader& h = info.header;
@@ -41,7 +45,13 @@ std::string readDdtInfo(const std::string& path, DdtInfo& info) {
             "%llu bytes after the last whole frame are not sample data",
             static_cast<unsigned long long>(info.trailingBytes)));
     }
-    return {};
+    return Outcome::Done;
+}
+
+}  // namespace
+
+RunResult readDdtInfo(const std::string& path, DdtInfo& info, RunEvents& events) {
+    return reportRun(events, [&] { return resultOf(surveyDdt(path, info, events)); });
 }
 
 bool hasDdtExtension(const std::string& path) {

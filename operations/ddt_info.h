@@ -3,6 +3,7 @@
 // it, and what is wrong with it.
 
 #include "formats/ddt_format.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,9 @@ struct DdtInfo {
     std::vector<std::string> problems;
 };
 
-// Empty on success (problems in the file go into info.problems); otherwise why
-// the file could not be read at all.
-std::string readDdtInfo(const std::string& path, DdtInfo& info);
+// A short run (started, ended): Completed with what is wrong with the file in
+// info.problems; Failed, after the error, when the file cannot be read at all.
+RunResult readDdtInfo(const std::string& path, DdtInfo& info, RunEvents& events);
 
 // True when the path names a DDT file by its extension (".ddt", any case).
 bool hasDdtExtension(const std::string& path);

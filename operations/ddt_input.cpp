@@ -5,20 +5,18 @@
 
 namespace kwx {
 
-std::optional<DdtHeader> openDdtInput(FileReader& input, const std::string& path,
-                                      RunEvents& host) {
+Outcome openDdtInput(FileReader& input, const std::string& path, DdtHeader& header,
+                     RunEvents& host) {
     DdtHeaderRead read;
     try {
         read = readDdtHeader(input, path);
     } catch (const FileError& error) {
-        host.message(error.what());
-        return std::nullopt;
+        host.error(error.what());
+        return Outcome::FileError;
     }
-    if (!read.ok()) {
-        host.message(read.message);
-        return std::nullopt;
-    }
-    return read.header;
+    if (!read.ok()) return stopWith(host, read.message);
+    header = read.header;
+    return Outcome::Done;
 }
 
 }  // namespace kwx

@@ -10,6 +10,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "operations/frame_ring.h"
+#include "operations/outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
 
@@ -138,15 +139,21 @@ public:
           host_(host) {}
 
     RunResult run(bool& running) {
-        if (!openInput() || outputsClash() || !createOutputs()) return RunResult::Failed;
+        if (openInput() != Outcome::Done || checkOutputNames() != Outcome::Done ||
+            createOutputs() != Outcome::Done) {
+            return RunResult::Failed;
+        }
         running = true;
         host_.progressRange(0, ExtractContToDdt::kProgressRange);
         host_.progress(0);
+        Outcome outcome = Outcome::Done;
         try {
-            extract();
-            finishOutputs();
+            outcome = extract();
+            finishOutputs();  // what a stopped extraction wrote is kept too
         } catch (const FileError& error) {
-            if (result_ != RunResult::Failed) fail(fileErrorMessage(error));
+            // After the extraction's own error, closing says nothing more.
+            if (outcome != Outcome::Stopped) host_.error(fileErrorMessage(error));
+            outcome = Outcome::FileError;
         }
         host_.progress(0);
         source_.close();
@@ -154,53 +161,51 @@ public:
         stripped_.reset();
         running = false;
         host_.reached(RunPoint::CopyingEnds);
-        return result_;
+        return resultOf(outcome);
     }
 
     uint64_t framesWritten() const { return framesWritten_; }
 
 private:
-    bool openInput() {
-        if (source_.open(input_)) {
-            length_ = source_.length();
-            return true;
+    Outcome openInput() {
+        if (!source_.open(input_)) {
+            return stopWith(host_, formatText(kCannotOpenSource, input_.c_str()));
         }
-        host_.message(formatText(kCannotOpenSource, input_.c_str()));
-        return false;
+        length_ = source_.length();
+        return Outcome::Done;
     }
 
     // Both outputs are checked before the first is created.
-    bool outputsClash() {
+    Outcome checkOutputNames() {
         std::vector<std::string> outputs{ddtPath_};
         if (writeStripped_) outputs.push_back(strippedPath_);
         const auto clash = OutputGuard({input_}).firstClash(outputs);
-        if (!clash) return false;
-        host_.message(clash->otherIsInput ? formatText(kOutputIsInput, clash->output.c_str())
-                                          : formatText(kOutputsCollide, clash->output.c_str()));
-        return true;
+        if (!clash) return Outcome::Done;
+        return stopWith(host_, clash->otherIsInput
+                                   ? formatText(kOutputIsInput, clash->output.c_str())
+                                   : formatText(kOutputsCollide, clash->output.c_str()));
     }
 
     // A DDT output that gets no header (a refused input) stays, empty; so
     // does a stripped output without its headers.
-    bool createOutputs() {
+    Outcome createOutputs() {
         ddt_.emplace(OnFailure::KeepWholeOrEmpty);
         if (!ddt_->create(ddtPath_)) {
-            host_.message(formatText(kCannotOpenDdt, ddtPath_.c_str()));
-            return false;
+            return stopWith(host_, formatText(kCannotOpenDdt, ddtPath_.c_str()));
         }
-        if (!writeStripped_) return true;
+        if (!writeStripped_) return Outcome::Done;
         stripped_.emplace(OnFailure::KeepWholeOrEmpty);
-        if (stripped_->create(strippedPath_)) return true;
+        if (stripped_->create(strippedPath_)) return Outcome::Done;
         stripped_.reset();
-        host_.message(formatText(kCannotOpenStripped, strippedPath_.c_str()));
-        return false;  // the DDT output stays, empty
+        // The DDT output stays, empty.
+        return stopWith(host_, formatText(kCannotOpenStripped, strippedPath_.c_str()));
     }
 
-    void extract() {
+    Outcome extract() {
         KwxFileHeader header;
         if (!readFileHeader(source_, header) || header.dataOffset() > length_) {
             // Refused before anything is written to either output.
-            return fail(formatText(kHeadersCutShort, input_.c_str()));
+            return stopWith(host_, formatText(kHeadersCutShort, input_.c_str()));
         }
         // The stripped output: the source's file header with SlowChannelCount
         // 0, every other byte unchanged, and its spike and event channel headers.
@@ -214,52 +219,53 @@ private:
             copyThroughMemory(source_, nullptr, channelSectionsSize(strippedHeader));
         }
         channels_ = readSlowChannelHeaders(source_, header.SlowChannelCount);
-        if (const char* refusal = refusalOf(channels_)) return fail(refusal);
+        if (const char* refusal = refusalOf(channels_)) return stopWith(host_, refusal);
         ddt_->writeHeader(ddtHeaderFor(header, channels_));
-        walkBlocks(header.dataOffset());
+        return walkBlocks(header.dataOffset());
     }
 
     // Each continuous sample of an enabled channel goes into the ring, complete
     // frames go to the DDT output, and every other block goes byte for byte to
     // the stripped output (when there is one).
-    void walkBlocks(uint64_t firstBlock) {
+    Outcome walkBlocks(uint64_t firstBlock) {
         FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels_.count));
         ProgressReporter progress(host_, ExtractContToDdt::kProgressRange);
         BlockScanner blocks(source_, firstBlock, length_);
         ScannedBlock block;
         for (uint64_t walked = 1;; ++walked) {
             const BlockRead read = blocks.next(block);
-            if (read == BlockRead::BadSize) return fail(blocks.failureMessage());
-            if (read != BlockRead::Block) return;  // the end, or a block cut short by it: dropped
+            if (read == BlockRead::BadSize) return stopWith(host_, blocks.failureMessage());
+            // The end, or a block cut short by it: dropped.
+            if (read != BlockRead::Block) return Outcome::Done;
             const uint64_t position = blocks.position();
-            if (const auto problem = take(block, position, ring)) return fail(*problem);
+            if (const Outcome taken = take(block, position, ring); taken != Outcome::Done) {
+                return taken;
+            }
             progress.update(static_cast<double>(position), static_cast<double>(length_));
             if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
-                result_ = RunResult::Cancelled;
-                return;
+                return Outcome::Cancelled;
             }
         }
     }
 
-    // Why the block stops the run, if it does.
-    std::optional<std::string> take(const ScannedBlock& block, uint64_t position, FrameRing& ring) {
+    Outcome take(const ScannedBlock& block, uint64_t position, FrameRing& ring) {
         const KwxBlockHeader& h = block.header;
         if (ExtractContToDdt::breaksTimestampRule(h)) {
             const auto at = static_cast<double>(position);
-            return formatText(kInvalidTimestamp, at, at / kMegabyte);
+            return stopWith(host_, formatText(kInvalidTimestamp, at, at / kMegabyte));
         }
         if (h.Type != kContinuousBlock) {
             if (stripped_) stripped_->write(block.bytes, block.byteCount);  // byte for byte
-            return std::nullopt;
+            return Outcome::Done;
         }
         const int c = channels_.ddtChannelOf(h.Channel);
-        if (c < 0) return std::nullopt;
+        if (c < 0) return Outcome::Done;
         const auto k = static_cast<uint64_t>(block.sampleCount);
-        if (ring.wouldOverflow(c, k)) return kBufferOverflow;
+        if (ring.wouldOverflow(c, k)) return stopWith(host_, kBufferOverflow);
         ring.store(c, block.samples(), k);
         ring.takeCompleteFrames([this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
         framesWritten_ = ring.framesTaken();
-        return std::nullopt;
+        return Outcome::Done;
     }
 
     // Closing flushes what is still buffered, so its failures are file errors too.
@@ -275,11 +281,6 @@ private:
         return error.what();
     }
 
-    void fail(const std::string& message) {
-        host_.message(message);
-        result_ = RunResult::Failed;
-    }
-
     const std::string input_;
     const std::string ddtPath_;
     const std::string strippedPath_;
@@ -290,7 +291,6 @@ private:
     std::optional<DdtOutput> ddt_;
     std::optional<KwxCopyOutput> stripped_;
     ContinuousChannels channels_;
-    RunResult result_ = RunResult::Completed;
     uint64_t framesWritten_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
+#include "operations/outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
 
@@ -39,8 +40,6 @@ constexpr char kFileStopName[10] = {'F', 'i', 'l', 'e', 'S', 't', 'o', 'p', '\0'
 
 uint64_t nonNegative(int32_t count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
 
-enum class Outcome { Continue, Failed, Cancelled };
-
 // One merge run: the output, with the merged header, and the running totals.
 class MergeRun {
 public:
@@ -50,11 +49,11 @@ public:
     RunResult run();
 
 private:
-    bool refused();
-    bool sizingPass();
+    Outcome refusal();
+    Outcome sizingPass();
     Outcome mergeAll();
     Outcome mergeFile(size_t index);
-    bool openWhole(FileReader& source, KwxFileHeader& header, const std::string& path);
+    Outcome openWhole(FileReader& source, KwxFileHeader& header, const std::string& path);
     void copyFirstFileHeaders(FileReader& source, const KwxFileHeader& header);
     void writeMarkerHeaders(const std::array<uint8_t, kEventChannelHeaderSize>& lastEventHeader);
     Outcome checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
@@ -74,12 +73,12 @@ private:
 };
 
 RunResult MergeRun::run() {
-    if (refused()) return RunResult::Failed;
+    if (refusal() != Outcome::Done) return RunResult::Failed;
     if (!output_.create(p_.outputPath)) {
-        host_.message(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
+        host_.error(formatText(kCannotOpenOutput, p_.outputPath.c_str()));
         return RunResult::Failed;
     }
-    if (!sizingPass()) {
+    if (sizingPass() != Outcome::Done) {
         output_.keep();  // the empty output stays, as the run never began
         return RunResult::Failed;
     }
@@ -88,60 +87,45 @@ RunResult MergeRun::run() {
     host_.progressRange(0, MergeFiles::kProgressRange);
     host_.progress(0);
     const Outcome outcome = mergeAll();
-    if (outcome != Outcome::Continue) output_.abandon();  // gone before the run reports its end
+    if (outcome != Outcome::Done) output_.abandon();  // gone before the run reports its end
     host_.progress(0);
     host_.reached(RunPoint::CopyingEnds);
-    switch (outcome) {
-        case Outcome::Continue: return RunResult::Completed;
-        case Outcome::Cancelled: return RunResult::Cancelled;
-        case Outcome::Failed: break;
-    }
-    return RunResult::Failed;
+    return resultOf(outcome);
 }
 
-bool MergeRun::refused() {
-    if (p_.inputPaths.empty()) {
-        host_.message(kNoFilesToMerge);
-        return true;
-    }
-    if (p_.gapSeconds < 0) {
-        host_.message(formatText(kNegativeGap, p_.gapSeconds));
-        return true;
-    }
+Outcome MergeRun::refusal() {
+    if (p_.inputPaths.empty()) return stopWith(host_, kNoFilesToMerge);
+    if (p_.gapSeconds < 0) return stopWith(host_, formatText(kNegativeGap, p_.gapSeconds));
     // The output is created before any input is opened: one that names an
     // input would empty it.
     if (OutputGuard(p_.inputPaths).inputNamedBy(p_.outputPath)) {
-        host_.message(formatText(kOutputIsInput, p_.outputPath.c_str()));
-        return true;
+        return stopWith(host_, formatText(kOutputIsInput, p_.outputPath.c_str()));
     }
-    return false;
+    return Outcome::Done;
 }
 
 // Every input is opened once for its size before anything is merged.
-bool MergeRun::sizingPass() {
+Outcome MergeRun::sizingPass() {
     for (const auto& path : p_.inputPaths) {
         FileReader source(0);
-        if (!source.open(path)) {
-            host_.message(formatText(kCannotOpenInput, path.c_str()));
-            return false;
-        }
+        if (!source.open(path)) return stopWith(host_, formatText(kCannotOpenInput, path.c_str()));
         totalSize_ += source.length();
     }
-    return true;
+    return Outcome::Done;
 }
 
 Outcome MergeRun::mergeAll() {
     try {
         for (size_t k = 0; k < p_.inputPaths.size(); ++k) {
             const Outcome outcome = mergeFile(k);
-            if (outcome != Outcome::Continue) return outcome;
+            if (outcome != Outcome::Done) return outcome;
         }
         finish();
-        return Outcome::Continue;
+        return Outcome::Done;
     } catch (const FileError& error) {
         // The system failed a read or write: the message names the file.
-        host_.message(error.what());
-        return Outcome::Failed;
+        host_.error(error.what());
+        return Outcome::FileError;
     }
 }
 
@@ -149,17 +133,20 @@ Outcome MergeRun::mergeFile(size_t index) {
     const std::string& path = p_.inputPaths[index];
     FileReader source(64 * 1024);  // the blocks are read past its buffer, in large pieces
     KwxFileHeader header;
-    if (!openWhole(source, header, path)) return Outcome::Failed;
+    if (const Outcome opened = openWhole(source, header, path); opened != Outcome::Done) {
+        return opened;
+    }
     if (index == 0) {
         copyFirstFileHeaders(source, header);
-    } else if (checkLaterFileHeader(source, header, path) == Outcome::Failed) {
-        return Outcome::Failed;
+    } else if (const Outcome checked = checkLaterFileHeader(source, header, path);
+               checked != Outcome::Done) {
+        return checked;
     }
 
     if (p_.addFileMarkers) writeMarker(MergeFiles::kFileStartChannel, fileOffset_);
     progress_.restart();
     const Outcome outcome = copyBlocks(source);
-    if (outcome != Outcome::Continue) return outcome;  // the output is removed
+    if (outcome != Outcome::Done) return outcome;  // the output is removed
     output_.flushBlocks();
     bytesDone_ += source.length();
     source.close();
@@ -169,22 +156,18 @@ Outcome MergeRun::mergeFile(size_t index) {
     // 64-bit product: any int32 gap times any int32 tick rate fits.
     const int64_t gapTicks = int64_t{p_.gapSeconds} * int64_t{output_.header().TickRate};
     fileOffset_ = saturatingAdd(largest, gapTicks);
-    return Outcome::Continue;
+    return Outcome::Done;
 }
 
 // The output's channel headers come from the first file and its header counts
 // them: a file cut short inside them would leave the blocks out of place. Any
 // file that ends there has lost its data anyway.
-bool MergeRun::openWhole(FileReader& source, KwxFileHeader& header, const std::string& path) {
-    if (!source.open(path)) {
-        host_.message(formatText(kCannotOpenInput, path.c_str()));
-        return false;
-    }
+Outcome MergeRun::openWhole(FileReader& source, KwxFileHeader& header, const std::string& path) {
+    if (!source.open(path)) return stopWith(host_, formatText(kCannotOpenInput, path.c_str()));
     if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
-        host_.message(formatText(kHeadersCutShort, path.c_str()));
-        return false;
+        return stopWith(host_, formatText(kHeadersCutShort, path.c_str()));
     }
-    return true;
+    return Outcome::Done;
 }
 
 // The first file gives the output its header and channel headers; the two
@@ -226,18 +209,16 @@ Outcome MergeRun::checkLaterFileHeader(FileReader& source, const KwxFileHeader& 
                                        const std::string& path) {
     const KwxFileHeader& merged = output_.header();
     if (header.TickRate != merged.TickRate) {
-        host_.message(formatText(kDifferentTickRate, path.c_str()));
-        return Outcome::Failed;
+        return stopWith(host_, formatText(kDifferentTickRate, path.c_str()));
     }
     if (header.SpikeChannelCount != merged.SpikeChannelCount) {
-        host_.message(formatText(kDifferentSpikeChannels, path.c_str()));
-        return Outcome::Failed;
+        return stopWith(host_, formatText(kDifferentSpikeChannels, path.c_str()));
     }
     if (header.SlowChannelCount != merged.SlowChannelCount) {
-        host_.message(formatText(kDifferentSlowChannels, path.c_str()));
+        host_.notice(formatText(kDifferentSlowChannels, path.c_str()));
     }
     source.seek(header.dataOffset());
-    return Outcome::Continue;
+    return Outcome::Done;
 }
 
 Outcome MergeRun::copyBlocks(FileReader& source) {
@@ -245,16 +226,12 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
     ScannedBlock block;
     while (true) {
         const BlockRead read = scanner.next(block);
-        if (read == BlockRead::BadSize) {
-            host_.message(scanner.failureMessage());
-            return Outcome::Failed;
-        }
-        if (read != BlockRead::Block) return Outcome::Continue;  // the end, or a block cut short by it
+        if (read == BlockRead::BadSize) return stopWith(host_, scanner.failureMessage());
+        if (read != BlockRead::Block) return Outcome::Done;  // the end, or a block cut short by it
 
         // The merge refuses unsorted spikes (unit -1) instead of rewriting them.
         if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, scanner.position())) {
-            host_.message(*message);
-            return Outcome::Failed;
+            return stopWith(host_, *message);
         }
         // Every written block moves the largest timestamp, whatever its type.
         // Only blocks that keep their timestamps can pass unchanged.

@@ -102,15 +102,20 @@ std::optional<std::string> MergeSessionFinder::finish() const {
     return std::nullopt;
 }
 
-SurveyOutcome surveyMergeSessions(FileReader& source, MergeSurvey& survey,
-                                  const std::function<bool(uint64_t)>& stopAfterBlock) {
-    survey = MergeSurvey{};
+namespace {
+
+SurveyEnd walkSessions(FileReader& source, MergeSurvey& survey,
+                       const std::function<bool(uint64_t)>& stopAfterBlock) {
     source.seek(0);
     const uint64_t length = source.length();
     if (!readFileHeader(source, survey.header) || survey.header.dataOffset() > length) {
-        return {SurveyEnd::NotAMerge, kHeadersCutShort};
+        survey.reason = kHeadersCutShort;
+        return SurveyEnd::NotAMerge;
     }
-    if (!endsInMarkerChannels(source, survey.header)) return {SurveyEnd::NotAMerge, kNoMarkerChannels};
+    if (!endsInMarkerChannels(source, survey.header)) {
+        survey.reason = kNoMarkerChannels;
+        return SurveyEnd::NotAMerge;
+    }
 
     const uint64_t firstBlock = survey.header.dataOffset();
     source.seek(firstBlock);
@@ -119,29 +124,51 @@ SurveyOutcome surveyMergeSessions(FileReader& source, MergeSurvey& survey,
     ScannedBlock block;
     while (true) {
         const BlockRead read = scanner.next(block);
-        if (read == BlockRead::BadSize) return {SurveyEnd::BadBlock, scanner.failureMessage()};
+        if (read == BlockRead::BadSize) {
+            survey.reason = scanner.failureMessage();
+            return SurveyEnd::BadBlock;
+        }
         if (read != BlockRead::Block) break;  // the end, or a block cut short by it
         const uint64_t after = scanner.position();
         if (auto message = checkBlock(block.header, UnsortedUnit::Refuse, after)) {
-            return {SurveyEnd::BadBlock, *message};
+            survey.reason = *message;
+            return SurveyEnd::BadBlock;
         }
         if (auto message = finder.take(block.header, after - block.byteCount)) {
-            return {SurveyEnd::Refused, *message};
+            survey.reason = *message;
+            return SurveyEnd::Refused;
         }
-        if (stopAfterBlock && stopAfterBlock(after)) return {SurveyEnd::Cancelled, {}};
+        if (stopAfterBlock && stopAfterBlock(after)) return SurveyEnd::Cancelled;
     }
-    if (auto message = finder.finish()) return {SurveyEnd::Refused, *message};
+    if (auto message = finder.finish()) {
+        survey.reason = *message;
+        return SurveyEnd::Refused;
+    }
     survey.sessions = finder.sessions();
-    return {};
+    return SurveyEnd::Found;
 }
 
-SurveyOutcome surveyMergeSessions(const std::string& path, MergeSurvey& survey) {
+}  // namespace
+
+void surveyMergeSessions(FileReader& source, MergeSurvey& survey,
+                         const std::function<bool(uint64_t)>& stopAfterBlock) {
+    survey = MergeSurvey{};
+    survey.end = walkSessions(source, survey, stopAfterBlock);
+}
+
+void surveyMergeSessions(const std::string& path, MergeSurvey& survey) {
     FileReader source;
-    if (!source.open(path)) return {SurveyEnd::NotAMerge, kCannotOpen};
+    if (!source.open(path)) {
+        survey = MergeSurvey{};
+        survey.end = SurveyEnd::NotAMerge;
+        survey.reason = kCannotOpen;
+        return;
+    }
     try {
-        return surveyMergeSessions(source, survey);
+        surveyMergeSessions(source, survey);
     } catch (const FileError& error) {
-        return {SurveyEnd::NotAMerge, error.what()};
+        survey.end = SurveyEnd::NotAMerge;
+        survey.reason = error.what();
     }
 }
 

@@ -74,32 +74,32 @@ private:
     std::optional<int64_t> stopToStartStep_;
 };
 
-struct MergeSurvey {
-    KwxFileHeader header;
-    std::vector<MergeSession> sessions;
-};
-
 enum class SurveyEnd {
     Found,      // the sessions are in the survey
-    NotAMerge,  // no marker channel headers (or headers cut short): message says which
-    Refused,    // the markers do not pair up: message says where
-    BadBlock,   // a block failed a check: message is the check's own
+    NotAMerge,  // no marker channel headers (or headers cut short): the reason says which
+    Refused,    // the markers do not pair up: the reason says where
+    BadBlock,   // a block failed a check: the reason is the check's own message
     Cancelled,  // `stopAfterBlock` asked to stop
 };
 
-struct SurveyOutcome {
+// What a survey found. Not telling sessions apart is a finding about the file,
+// not a failure of the survey: the command line's info shows the reason, and
+// unmerge makes it its error.
+struct MergeSurvey {
+    KwxFileHeader header;
+    std::vector<MergeSession> sessions;
     SurveyEnd end = SurveyEnd::Found;
-    std::string message;  // for NotAMerge and Refused without the file's name
+    std::string reason;  // why the sessions cannot be told apart, without the file's name
 };
 
 // Reads the headers of `source` (open, at any position) and walks all its
 // blocks, applying the block checks as the merge does (unit -1 refused).
 // `stopAfterBlock`, when given, is called with the position after each block
 // and stops the walk by returning true.
-SurveyOutcome surveyMergeSessions(FileReader& source, MergeSurvey& survey,
-                                  const std::function<bool(uint64_t)>& stopAfterBlock = {});
+void surveyMergeSessions(FileReader& source, MergeSurvey& survey,
+                         const std::function<bool(uint64_t)>& stopAfterBlock = {});
 
-// The same for a file by name; NotAMerge with a message when it cannot be opened.
-SurveyOutcome surveyMergeSessions(const std::string& path, MergeSurvey& survey);
+// The same for a file by name; NotAMerge with a reason when it cannot be opened.
+void surveyMergeSessions(const std::string& path, MergeSurvey& survey);
 
 }  // namespace kwx

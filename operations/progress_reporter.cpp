@@ -15,6 +15,7 @@ bool ProgressReporter::evaluate(double done, double total) {
     skipValue_ = position;
     if (position == last_) return false;
     last_ = position;
+    if (dispatch_ == Dispatch::BeforeEachValue) events_.dispatchPending();
     events_.progress(position);
     return true;
 }

@@ -8,7 +8,12 @@ namespace kwx {
 // Sends a progress value only when it differs from the last one sent.
 class ProgressReporter {
 public:
-    ProgressReporter(RunEvents& events, int range) : events_(events), range_(range) {}
+    // Whether the pending user events are handled just before each new value
+    // is sent (how Cancel gets through to a run that lets them through nowhere else).
+    enum class Dispatch { No, BeforeEachValue };
+
+    ProgressReporter(RunEvents& events, int range, Dispatch dispatch = Dispatch::No)
+        : events_(events), range_(range), dispatch_(dispatch) {}
 
     // Position = floor(range x done / total), computed in floating point.
     // Returns true when a new value was sent.
@@ -25,6 +30,7 @@ private:
 
     RunEvents& events_;
     int range_;
+    Dispatch dispatch_;
     int last_ = 0;
     // Operations call update() once per block: between two evaluations the
     // position cannot change while `done` stays within [skipFrom_, skipBelow_).

@@ -7,6 +7,7 @@
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "operations/merge_files.h"
+#include "operations/outcome.h"
 
 #include <algorithm>
 #include <array>
@@ -248,20 +249,27 @@ private:
     bool walkComplete_ = true;
 };
 
-}  // namespace
-
-std::string readRecordingInfo(const std::string& path, RecordingInfo& info) {
+Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents& events) {
     info = RecordingInfo{};
     // The walk reads past a small buffer, in large pieces, straight into its own.
     FileReader file(64 * 1024);
-    if (!file.open(path)) return formatText("Cannot open original data file '%s'", path.c_str());
+    if (!file.open(path)) {
+        return stopWith(events, formatText("Cannot open original data file '%s'", path.c_str()));
+    }
     info.fileLength = file.length();
     try {
         RecordingSurvey(file, path, info).run();
     } catch (const FileError& error) {
-        return error.what();
+        events.error(error.what());
+        return Outcome::FileError;
     }
-    return {};
+    return Outcome::Done;
+}
+
+}  // namespace
+
+RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events) {
+    return reportRun(events, [&] { return resultOf(surveyRecording(path, info, events)); });
 }
 
 }  // namespace kwx

@@ -3,6 +3,7 @@
 // blocks hold, and every inconsistency found on the way.
 
 #include "formats/kwx_format.h"
+#include "operations/run_events.h"
 
 #include <cstdint>
 #include <map>
@@ -39,8 +40,8 @@ struct RecordingInfo {
     std::vector<std::string> notes;
 };
 
-// Empty on success (problems in the file go into info.problems); otherwise why
-// the file could not be read at all.
-std::string readRecordingInfo(const std::string& path, RecordingInfo& info);
+// A short run (started, ended): Completed with what is wrong with the file in
+// info.problems; Failed, after the error, when the file cannot be read at all.
+RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events);
 
 }  // namespace kwx

@@ -6,10 +6,11 @@
 // shows.
 
 #include <string>
+#include <utility>
 
 namespace kwx {
 
-// How a run ended. Warnings do not make a run fail.
+// How a run ended. Notices do not make a run fail.
 enum class RunResult {
     Completed,  // normal end
     Failed,     // ended on an error message, or was refused
@@ -24,6 +25,21 @@ enum class RunPoint {
     CancelOver,            // the run no longer polls it
 };
 
+// What a message means for the run that sends it.
+enum class Severity {
+    Notice,  // the run goes on (a list entry skipped, an input that may not fit, a PCA
+             // that did not converge)
+    Error,   // why the run ends without completing: a run that ends Completed sent none
+};
+
+struct RunMessage {
+    Severity severity = Severity::Error;
+    std::string text;     // UTF-8, as everywhere in the core
+    std::string caption;  // a caption of its own ("Message"); empty for the face's usual one
+
+    friend bool operator==(const RunMessage&, const RunMessage&) = default;
+};
+
 class RunEvents {
 public:
     virtual ~RunEvents() = default;
@@ -33,14 +49,10 @@ public:
     virtual void ended(RunResult) {}
     virtual void reached(RunPoint) {}
 
-    // One message the user must see (a modal box in the program).
-    virtual void message(const std::string&) {}
-    // A notice with a caption of its own (the eigen routine's "did not
-    // converge"). Faces without captions show the text as a message.
-    virtual void notice(const std::string& text, const std::string& caption) {
-        (void)caption;
-        message(text);
-    }
+    // One message the user must see. The dialogs and the command line show
+    // both severities alike (a box, a line on standard error); the result of
+    // the run says whether it failed.
+    virtual void message(const RunMessage&) {}
 
     virtual void progressRange(int /*low*/, int /*high*/) {}
     virtual void progress(int /*position*/) {}
@@ -51,9 +63,16 @@ public:
     // gets through to a run on the face's own thread).
     virtual void dispatchPending() {}
     virtual bool cancelRequested() { return false; }
+
+    // How the core sends its messages.
+    void error(std::string text) { message({Severity::Error, std::move(text), {}}); }
+    void notice(std::string text, std::string caption = {}) {
+        message({Severity::Notice, std::move(text), std::move(caption)});
+    }
 };
 
-// Runs `steps` (returning a RunResult) between started() and ended().
+// Runs `steps` (returning a RunResult) between started() and ended(). Every
+// refusal of a run happens inside, so that a face sees each run framed.
 template <class Steps>
 RunResult reportRun(RunEvents& events, Steps&& steps) {
     events.started();

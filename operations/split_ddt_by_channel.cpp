@@ -2,15 +2,9 @@
 
 #include "formats/ddt_format.h"
 #include "formats/ddt_output.h"
-#include "formats/file_error.h"
-#include "formats/file_reader.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
-#include "operations/ddt_input.h"
-#include "operations/run_events.h"
-#include "operations/free_space.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/ddt_split_run.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,12 +17,8 @@
 namespace kwx {
 namespace {
 
-constexpr const char* kCannotOpenOutput = "Cannot open channel data file '%s'";
 constexpr const char* kTooManyChannelFiles =
     "The DDT file has %d channels; at most %d channel files can be made at once.";
-constexpr const char* kOutputIsInput =
-    "The output file '%s' would overwrite the original DDT file; choose another base output name";
-constexpr const char* kInputEndedEarly = "Cannot read file '%s': the file ended early";
 
 #if defined(__SSE2__)
 // Turns 8 frames of 8 channels (rows `inStride` samples apart) into 8 frames
@@ -91,68 +81,38 @@ void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels
     }
 }
 
-// One split, from reading the input's header to closing the outputs.
-class ChannelSplitRun {
+// One split: every output created with its header, then the input read once.
+class ChannelSplitRun : public DdtSplitRun {
 public:
-    ChannelSplitRun(const SplitDdtByChannelParams& params, std::string base, double freeSpace,
-                    RunEvents& host)
-        : input_(params.inputPath),
-          base_(std::move(base)),
-          chunkBytes_(params.chunkBytes),
-          freeSpace_(freeSpace),
-          host_(host) {}
-
-    RunResult run() {
-        if (!openInput() || outputNamesClash()) return RunResult::Failed;
-        host_.reached(RunPoint::CopyingBegins);
-        const RunResult result = split();
-        outputs_.clear();  // an output that was not finished cuts itself back here
-        source_.close();
-        host_.reached(RunPoint::CopyingEnds);
-        return result;
-    }
+    ChannelSplitRun(const SplitDdtByChannelParams& params, std::string base, RunEvents& host)
+        : DdtSplitRun(params.inputPath, std::move(base), SplitDdtByChannel::kProgressRange, host),
+          chunkBytes_(params.chunkBytes) {}
 
 private:
-    bool openInput() {
-        const std::optional<DdtHeader> header = openDdtInput(source_, input_, host_);
-        if (!header) return false;
-        header_ = *header;
-        if (header_.ChannelCount <= SplitDdtByChannel::kMostChannelFiles) return true;
-        host_.message(formatText(kTooManyChannelFiles, header_.ChannelCount,
-                                 SplitDdtByChannel::kMostChannelFiles));
-        return false;
+    Outcome accept() override {
+        if (header_.ChannelCount <= SplitDdtByChannel::kMostChannelFiles) return Outcome::Done;
+        return stopWith(host_, formatText(kTooManyChannelFiles, header_.ChannelCount,
+                                          SplitDdtByChannel::kMostChannelFiles));
     }
 
-    // Every output name is checked before the first one is created.
-    bool outputNamesClash() {
-        const NumberedOutputs names{base_ + "_ch", ".ddt", 1, header_.ChannelCount};
-        const auto clash = OutputGuard({input_}).firstNumberedClash(names);
-        if (clash) host_.message(formatText(kOutputIsInput, clash->output.c_str()));
-        return clash.has_value();
+    NumberedOutputs outputNames() const override {
+        return NumberedOutputs{base_ + "_ch", ".ddt", 1, header_.ChannelCount};
     }
 
-    RunResult split() {
-        if (lacksSpaceFor(source_.length(), freeSpace_)) {
-            host_.message(notEnoughSpaceMessage(base_));
-            return RunResult::Failed;
-        }
-        host_.progressRange(0, SplitDdtByChannel::kProgressRange);
-        host_.progress(0);
-        try {
-            if (!createOutputs()) return stopped(RunResult::Failed);
-            const RunResult result = copySamples();
-            for (DdtOutput& output : outputs_) output.finish();
-            return result;
-        } catch (const FileError& error) {
-            host_.message(error.what());
-            return stopped(RunResult::Failed);
-        }
+    Outcome writeOutputs() override {
+        const Outcome created = createOutputs();
+        if (created != Outcome::Done) return created;
+        const Outcome copied = copySamples();
+        for (DdtOutput& output : outputs_) output.finish();
+        return copied;
     }
+
+    void closeOutputs() override { outputs_.clear(); }
 
     // All outputs exist, each with its header, before the first sample is
     // copied. As far as written, they keep whole samples; one whose header did
     // not reach the disk is removed.
-    bool createOutputs() {
+    Outcome createOutputs() {
         DdtHeader outputHeader = headerForCopy(header_);
         outputHeader.ChannelCount = 1;
         const auto channels = static_cast<size_t>(header_.ChannelCount);
@@ -161,26 +121,21 @@ private:
             const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
             // Whole chunks go straight to the file, so the outputs need no buffers.
             DdtOutput& output = outputs_.emplace_back(OnFailure::KeepWhole, 0);
-            if (!output.create(name)) {
-                host_.message(formatText(kCannotOpenOutput, name.c_str()));
-                return false;
-            }
+            if (!output.create(name)) return cannotOpenOutput(name);
             output.writeHeader(outputHeader);
         }
-        return true;
+        return Outcome::Done;
     }
 
     // The input once, front to back, a chunk at a time; each chunk's samples
     // are appended to each output.
-    RunResult copySamples() {
+    Outcome copySamples() {
         const auto channels = static_cast<size_t>(header_.ChannelCount);
-        const uint64_t frames = header_.frameCount(source_.length());
         const uint64_t chunkFrames = std::max<uint64_t>(1, chunkBytes_ / header_.frameSize());
-        std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames)) * channels);
+        std::vector<uint16_t> chunk(static_cast<size_t>(std::min(chunkFrames, frames_)) * channels);
         std::vector<uint16_t> perChannel(chunk.size());
-        ProgressReporter progress(host_, SplitDdtByChannel::kProgressRange);
         source_.seek(static_cast<uint64_t>(header_.DataOffset));
-        for (uint64_t remaining = frames; remaining > 0;) {
+        for (uint64_t remaining = frames_; remaining > 0;) {
             const auto n = static_cast<size_t>(std::min(remaining, chunkFrames));
             remaining -= n;
             readWhole(chunk.data(), n * channels * 2);
@@ -188,44 +143,25 @@ private:
             for (size_t j = 0; j < channels; ++j) {
                 outputs_[j].writeFrames(perChannel.data() + j * n, 2 * n);
             }
-            progress.update(static_cast<double>(frames - remaining), static_cast<double>(frames));
-            host_.dispatchPending();
-            if (remaining > 0 && host_.cancelRequested()) return stopped(RunResult::Cancelled);
+            const Outcome piece = pieceDone(remaining);
+            if (piece != Outcome::Done) return piece;
         }
-        return RunResult::Completed;
+        return Outcome::Done;
     }
 
-    // The length promised these bytes; an input that ends early fails like a device.
     void readWhole(void* data, size_t bytes) {
-        if (source_.read(data, bytes) < bytes) {
-            throw FileError(input_, formatText(kInputEndedEarly, input_.c_str()), 0);
-        }
+        if (source_.read(data, bytes) < bytes) inputEndedEarly();
     }
 
-    // The bar goes back to 0 when the copying stops before its end.
-    RunResult stopped(RunResult result) {
-        host_.progress(0);
-        return result;
-    }
-
-    const std::string input_;
-    const std::string base_;
     const uint64_t chunkBytes_;
-    const double freeSpace_;
-    RunEvents& host_;
-    FileReader source_;
-    DdtHeader header_;
     std::vector<DdtOutput> outputs_;
 };
 
 }  // namespace
 
 RunResult SplitDdtByChannel::run(RunEvents& host) {
-    const std::string input = params_.inputPath;
-    if (input.empty()) return RunResult::Completed;
-    base_ = baseNameForRun(input, params_.baseOutputName);
-    const double freeSpace = freeSpaceForOutput(base_);
-    return reportRun(host, [&] { return ChannelSplitRun(params_, base_, freeSpace, host).run(); });
+    base_ = baseNameForRun(params_.inputPath, params_.baseOutputName);
+    return reportRun(host, [&] { return ChannelSplitRun(params_, base_, host).run(); });
 }
 
 }  // namespace kwx

@@ -14,7 +14,7 @@
 namespace kwx {
 
 struct SplitDdtByTimeParams {
-    std::string inputPath;  // UTF-8; an empty path: the run does nothing
+    std::string inputPath;  // UTF-8; an empty path names no file and cannot be opened
     // What the output names start with; without one, the input path followed by "0".
     std::optional<std::string> baseOutputName;
     float secondsPerFile = 0.0f;  // the dialog keeps it as a float; 0 is refused

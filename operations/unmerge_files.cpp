@@ -9,6 +9,7 @@
 #include "formats/tick_arithmetic.h"
 #include "operations/ddt_output_names.h"
 #include "operations/merge_sessions.h"
+#include "operations/outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
 
@@ -38,8 +39,6 @@ int64_t sessionTicks(int64_t merged, int64_t sessionStart) {
                                 kTimestampMask);
 }
 
-enum class Outcome { Continue, Failed, Cancelled };
-
 class UnmergeRun {
 public:
     UnmergeRun(const UnmergeFilesParams& params, RunEvents& host)
@@ -53,7 +52,7 @@ public:
 private:
     Outcome steps(bool& copyingBegan);
     Outcome findSessions();
-    bool outputsRefused();
+    Outcome checkOutputNames();
     bool readChannelHeaders();
     Outcome writeSessions();
     Outcome writeSession(BlockScanner& scanner, size_t index);
@@ -76,7 +75,7 @@ private:
 
 RunResult UnmergeRun::run() {
     if (!source_.open(p_.inputPath)) {
-        host_.message(formatText(kCannotOpenInput, p_.inputPath.c_str()));
+        host_.error(formatText(kCannotOpenInput, p_.inputPath.c_str()));
         return RunResult::Failed;
     }
     host_.progressRange(0, UnmergeFiles::kProgressRange);
@@ -86,25 +85,20 @@ RunResult UnmergeRun::run() {
     try {
         outcome = steps(copyingBegan);
     } catch (const FileError& error) {
-        host_.message(error.what());  // names the file the system failed
-        outcome = Outcome::Failed;
+        host_.error(error.what());  // names the file the system failed
+        outcome = Outcome::FileError;
     }
     output_.reset();
     host_.progress(0);
     if (copyingBegan) host_.reached(RunPoint::CopyingEnds);
-    switch (outcome) {
-        case Outcome::Continue: return RunResult::Completed;
-        case Outcome::Cancelled: return RunResult::Cancelled;
-        case Outcome::Failed: break;
-    }
-    return RunResult::Failed;
+    return resultOf(outcome);
 }
 
 // Everything is checked before the first output is created.
 Outcome UnmergeRun::steps(bool& copyingBegan) {
     const Outcome found = findSessions();
-    if (found != Outcome::Continue) return found;
-    if (outputsRefused()) return Outcome::Failed;
+    if (found != Outcome::Done) return found;
+    if (const Outcome named = checkOutputNames(); named != Outcome::Done) return named;
     copyingBegan = true;
     host_.reached(RunPoint::CopyingBegins);
     return writeSessions();
@@ -112,27 +106,25 @@ Outcome UnmergeRun::steps(bool& copyingBegan) {
 
 Outcome UnmergeRun::findSessions() {
     host_.status(kFindingSessions);
-    const SurveyOutcome found = surveyMergeSessions(
-        source_, survey_, [this](uint64_t position) { return stopRequested(position); });
-    switch (found.end) {
-        case SurveyEnd::Found: return Outcome::Continue;
+    surveyMergeSessions(source_, survey_,
+                        [this](uint64_t position) { return stopRequested(position); });
+    switch (survey_.end) {
+        case SurveyEnd::Found: return Outcome::Done;
         case SurveyEnd::Cancelled: return Outcome::Cancelled;
-        case SurveyEnd::BadBlock: host_.message(found.message); break;
+        case SurveyEnd::BadBlock: return stopWith(host_, survey_.reason);
         case SurveyEnd::NotAMerge:
-        case SurveyEnd::Refused:
-            host_.message(formatText(kCannotSplit, p_.inputPath.c_str(), found.message.c_str()));
-            break;
+        case SurveyEnd::Refused: break;
     }
-    return Outcome::Failed;
+    return stopWith(host_,
+                    formatText(kCannotSplit, p_.inputPath.c_str(), survey_.reason.c_str()));
 }
 
-bool UnmergeRun::outputsRefused() {
+Outcome UnmergeRun::checkOutputNames() {
     const NumberedOutputs outputs{base_ + "_", ".kwx", 1,
                                   static_cast<int64_t>(survey_.sessions.size())};
     const auto clash = OutputGuard({p_.inputPath}).firstNumberedClash(outputs);
-    if (!clash) return false;
-    host_.message(formatText(kOutputIsInput, clash->output.c_str()));
-    return true;
+    if (!clash) return Outcome::Done;
+    return stopWith(host_, formatText(kOutputIsInput, clash->output.c_str()));
 }
 
 // The spike and event channel headers up to the two markers, then the slow ones.
@@ -158,34 +150,30 @@ bool UnmergeRun::readChannelHeaders() {
 Outcome UnmergeRun::writeSessions() {
     // The walk found them all before: any missing now is a read that came back short.
     if (!readChannelHeaders()) {
-        host_.message(formatText(kErrorReading, p_.inputPath.c_str()));
-        return Outcome::Failed;
+        return stopWith(host_, formatText(kErrorReading, p_.inputPath.c_str()));
     }
     const uint64_t firstBlock = survey_.header.dataOffset();
     source_.seek(firstBlock);
     BlockScanner scanner(source_, firstBlock, source_.length());
     for (size_t k = 0; k < survey_.sessions.size(); ++k) {
         const Outcome outcome = writeSession(scanner, k);
-        if (outcome != Outcome::Continue) return outcome;
+        if (outcome != Outcome::Done) return outcome;
     }
-    return Outcome::Continue;
+    return Outcome::Done;
 }
 
 Outcome UnmergeRun::writeSession(BlockScanner& scanner, size_t index) {
     const std::string name = outputName(index);
     host_.status(formatText(kWriting, name.c_str()));
     output_.emplace(OnFailure::Remove);
-    if (!output_->create(name)) {
-        host_.message(formatText(kCannotOpenOutput, name.c_str()));
-        return Outcome::Failed;
-    }
+    if (!output_->create(name)) return stopWith(host_, formatText(kCannotOpenOutput, name.c_str()));
     KwxFileHeader header = survey_.header;
     header.EventChannelCount -= 2;
     output_->writeHeader(header);
     output_->writeSectionBytes(channelHeaders_.data(), channelHeaders_.size());
     output_->beginBlocks();
     const Outcome outcome = copySessionBlocks(scanner, survey_.sessions[index]);
-    if (outcome == Outcome::Continue) output_->finish();
+    if (outcome == Outcome::Done) output_->finish();
     output_.reset();
     return outcome;
 }
@@ -201,10 +189,9 @@ Outcome UnmergeRun::copySessionBlocks(BlockScanner& scanner, const MergeSession&
         const uint64_t offset = scanner.position() - block.byteCount;
         if (!read || offset > session.stopMarkerOffset ||
             (!started && offset != session.startMarkerOffset)) {
-            host_.message(formatText(kErrorReading, p_.inputPath.c_str()));
-            return Outcome::Failed;
+            return stopWith(host_, formatText(kErrorReading, p_.inputPath.c_str()));
         }
-        if (offset == session.stopMarkerOffset) return Outcome::Continue;
+        if (offset == session.stopMarkerOffset) return Outcome::Done;
         if (started) {
             const int64_t ticks = sessionTicks(block.header.timestamp(), session.start);
             // The markers of a merge this session was do not move its LastTimestamp.

@@ -90,7 +90,7 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     fields_.baseOutputName =
         baseNameForRun(fields_.inputPath, typedBaseName(fields_.baseOutputName));
     if (fields_.secondsPerFile == 0.0f) {
-        host_.message(kZeroSeconds);
+        host_.error(kZeroSeconds);
         return std::nullopt;
     }
     showFields(0);
@@ -148,7 +148,7 @@ void SplitByTimeFigures::loadHeader(bool keepSeconds) {
     if (read.opened) fields_.fileSizeMb = toFloatField(static_cast<double>(read.length) / kMegabyte);
     if (!read.ok()) {
         host_.ended(RunResult::Failed);
-        host_.message(read.message);
+        host_.error(read.message);
         return;
     }
     fields_.totalLength = totalLengthField(read.header, read.length);
@@ -182,7 +182,7 @@ void SplitByTimeFigures::secondsRule(int nesting) {
     takeFields();
     const double entered = leadingDecimalNumber(fields_.secondsText);
     if (entered > static_cast<double>(fields_.totalLength)) {
-        host_.message(kGreaterThanTotal);
+        host_.notice(kGreaterThanTotal);  // the seconds become the total
         fields_.secondsPerFile = fields_.totalLength;
         fields_.secondsText = secondsTextOf(fields_.totalLength);
     } else {

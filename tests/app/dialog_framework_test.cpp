@@ -44,6 +44,8 @@ private slots:
     void boxIcons_data();
     void boxIcons();
     void noticeHasItsCaptionAndTheExclamationIcon();
+    void noticesAndErrorsShowAlike_data();
+    void noticesAndErrorsShowAlike();
 };
 
 void DialogFrameworkTest::filtersBecomeQtNameFilters_data() {
@@ -124,7 +126,7 @@ void DialogFrameworkTest::hostDrivesTheDialogsControls() {
     host.status("Reading channel 3");
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QStringLiteral("Reading channel 3"));
 
-    host.message("Cannot open original data file '/x/y.kwx'");
+    host.error("Cannot open original data file '/x/y.kwx'");
     QCOMPARE(t.messages.messages, QStringList{"Cannot open original data file '/x/y.kwx'"});
 
     QVERIFY(!host.cancelRequested());
@@ -322,7 +324,7 @@ void DialogFrameworkTest::boxIcons() {
     host.setMessagesWithoutIcon(hostWithoutIcon);
 
     recordNextBox();
-    host.message("Cannot open original data file '/x.kwx'");
+    host.error("Cannot open original data file '/x.kwx'");
     recordNextBox();
     host.notice("Too many iterations in routine jacobi", "Message");
 
@@ -365,6 +367,35 @@ void DialogFrameworkTest::noticeHasItsCaptionAndTheExclamationIcon() {
     QCOMPARE(text, QStringLiteral("Too many iterations in routine jacobi"));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+}
+
+void DialogFrameworkTest::noticesAndErrorsShowAlike_data() { boxIcons_data(); }
+
+// The severity reaches the dialog with the message; a dialog shows a notice
+// in the same box as an error, and the run's result says whether it failed.
+void DialogFrameworkTest::noticesAndErrorsShowAlike() {
+    QFETCH(bool, hostWithoutIcon);
+    QFETCH(QMessageBox::Icon, messageIcon);
+    QList<QStringList> boxes;  // caption, text, icon
+    kwx::app::MessageBoxSink sink;
+    TestDialogContext t;
+    kwx::app::DialogContext context{sink, t.files, t.help, t.dataPath};
+    FieldsDialog dialog(context);
+    DialogRunEvents& host = dialog.runEvents();
+    host.setMessagesWithoutIcon(hostWithoutIcon);
+    for (const kwx::Severity severity : {kwx::Severity::Error, kwx::Severity::Notice}) {
+        kwx::app::test::whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            boxes << QStringList{box->windowTitle(), box->text(), QString::number(box->icon())};
+            box->button(QMessageBox::Ok)->click();
+        });
+        host.message({severity, "Bad channel number in list -- skipping", ""});
+    }
+    const QStringList expected{QStringLiteral("KwxUtil"),
+                               QStringLiteral("Bad channel number in list -- skipping"),
+                               QString::number(messageIcon)};
+    QCOMPARE(boxes, (QList<QStringList>{expected, expected}));
 }
 
 QTEST_MAIN(DialogFrameworkTest)

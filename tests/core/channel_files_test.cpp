@@ -404,12 +404,6 @@ TEST_F(ChannelFilesCancelTest, CancelAfterTheLastWaveformEndsDoneWithoutLists) {
     }
 }
 
-TEST_F(ChannelFilesTest, EmptyInputPathDoesNothing) {
-    RecordingHost host;
-    EXPECT_EQ(run(host, ChannelFilesParams{"", "", true, 10000}), RunResult::Failed);
-    EXPECT_TRUE(host.log.empty());
-}
-
 // Refusals before anything is written: the status line is left alone and no
 // file appears.
 TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {

@@ -116,11 +116,6 @@ TEST(SplitDdtByChannel, WithoutABaseNameTheInputPathAndZero) {
     ASSERT_EQ(split.run(s.host), RunResult::Completed);
     EXPECT_EQ(split.baseOutputName(), s.input + "0");
     EXPECT_EQ(test::readFileBytes(s.input + "0_ch001.ddt").size(), 432u + 6);
-
-    RecordingHost quiet;
-    EXPECT_EQ(SplitDdtByChannel({"", "x"}).run(quiet), RunResult::Completed);  // nothing happens
-    EXPECT_TRUE(quiet.messages.empty());
-    EXPECT_EQ(quiet.startedRuns, 0);
 }
 
 TEST(SplitDdtByChannel, RefusalsCreateNoOutput) {

@@ -2,6 +2,7 @@
 
 #include "operations/recording_info.h"
 #include "tests/support/kwx_builder.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,9 @@ TEST(RecordingInfoTest, CountsTheBlocksOfEachChannel) {
     recording.writeTo(path);
 
     RecordingInfo info;
-    ASSERT_EQ(readRecordingInfo(path, info), "");
+    test::RecordingHost host;
+    ASSERT_EQ(readRecordingInfo(path, info, host), RunResult::Completed);
+    EXPECT_TRUE(host.received.empty());
     EXPECT_EQ(info.blockCount, 12u);
     EXPECT_EQ(info.spikeBlocksPerChannel, (PerChannel{{0, 2}, {kMaxSpikeChannel, 2}}));
     EXPECT_EQ(info.eventBlocksPerChannel, (PerChannel{{3, 2}, {kMaxEventChannel, 1}}));

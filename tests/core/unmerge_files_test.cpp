@@ -396,7 +396,8 @@ TEST(MergeSessions, SurveyNamesEachFileWhereItStartsAndStops) {
     ASSERT_EQ(MergeFiles({{a, b, a}, merged, 2, true}).run(host), RunResult::Completed);
 
     MergeSurvey survey;
-    ASSERT_EQ(surveyMergeSessions(merged, survey).end, SurveyEnd::Found);
+    surveyMergeSessions(merged, survey);
+    ASSERT_EQ(survey.end, SurveyEnd::Found);
     ASSERT_EQ(survey.sessions.size(), 3u);
     const auto span = [](const MergeSession& s) {
         return std::tuple{s.start, s.stop, s.blockCount};

@@ -15,8 +15,10 @@ namespace kwx::test {
 
 class RecordingHost : public RunEvents {
 public:
+    // Messages without a caption of their own, whatever their severity.
     std::vector<std::string> messages;
-    std::vector<std::pair<std::string, std::string>> notices;  // text, caption
+    std::vector<std::pair<std::string, std::string>> notices;  // text, caption: those with one
+    std::vector<RunMessage> received;                          // every message, in order
     std::vector<std::string> statusTexts;
     std::vector<int> positions;
     std::vector<std::pair<int, int>> ranges;
@@ -51,13 +53,15 @@ public:
         points.push_back(point);
         log.push_back(pointName(point));
     }
-    void message(const std::string& text) override {
-        messages.push_back(text);
-        log.push_back("message " + text);
-    }
-    void notice(const std::string& text, const std::string& caption) override {
-        notices.emplace_back(text, caption);
-        log.push_back("notice " + text);
+    void message(const RunMessage& message) override {
+        received.push_back(message);
+        if (message.caption.empty()) {
+            messages.push_back(message.text);
+            log.push_back("message " + message.text);
+        } else {
+            notices.emplace_back(message.text, message.caption);
+            log.push_back("notice " + message.text);
+        }
     }
     void progressRange(int low, int high) override {
         ranges.emplace_back(low, high);
@@ -91,6 +95,15 @@ public:
             case RunPoint::CancelOver: return "cancel over";
         }
         return "?";
+    }
+
+    // The texts of the messages of one severity, in order.
+    std::vector<std::string> texts(Severity severity) const {
+        std::vector<std::string> found;
+        for (const RunMessage& m : received) {
+            if (m.severity == severity) found.push_back(m.text);
+        }
+        return found;
     }
 
     std::string lastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }

@@ -107,7 +107,9 @@ DirectRun runSaveSubsetDirectly(kwx::SaveSubsetParams params);
 // Records the messages of an operation run directly.
 class MessageRecorder : public kwx::RunEvents {
 public:
-    void message(const std::string& text) override { messages << QString::fromStdString(text); }
+    void message(const kwx::RunMessage& message) override {
+        messages << QString::fromStdString(message.text);
+    }
     QStringList messages;
 };
 
