@@ -1,6 +1,7 @@
 // kwxutil-cli channel-subset: chosen spike channels, every event and
 // (optionally) the continuous channels of a stretch of a KWX file.
 
+#include "app/model/channel_subset_field_bounds.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "operations/channel_subset.h"
@@ -19,7 +20,7 @@ bool parseChannelRange(const std::string& text, int32_t& from, int32_t& to) {
             return false;
         }
         value = std::stoi(part);
-        return value >= ChannelSubset::kLowestChannel && value <= ChannelSubset::kHighestChannel;
+        return value >= ChannelSubsetFieldBounds::kLowestChannel && value <= ChannelSubsetFieldBounds::kHighestChannel;
     };
     const size_t dash = text.find('-');
     if (dash == std::string::npos) return channel(text, from) && channel(text, to);
@@ -35,8 +36,8 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
         "a KWX file into a new KWX file");
     auto params = std::make_shared<ChannelSubsetParams>();
     // Without --channels or --channel-list every spike channel the range allows is kept.
-    params->fromChannel = ChannelSubset::kLowestChannel;
-    params->toChannel = ChannelSubset::kHighestChannel;
+    params->fromChannel = ChannelSubsetFieldBounds::kLowestChannel;
+    params->toChannel = ChannelSubsetFieldBounds::kHighestChannel;
     auto noAnalog = std::make_shared<bool>(false);
 
     command->add_option("SRC", params->inputPath, "Source KWX file")->required();
@@ -63,7 +64,7 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     channels->excludes(list);
 
     const auto eventChannel =
-        CLI::Range(ChannelSubset::kLowestEventChannel, ChannelSubset::kHighestEventChannel);
+        CLI::Range(ChannelSubsetFieldBounds::kLowestEventChannel, ChannelSubsetFieldBounds::kHighestEventChannel);
     auto* start = command->add_option("--start", params->startSeconds,
                                       "Start at this time in seconds (default 0)");
     auto* startEvent = command

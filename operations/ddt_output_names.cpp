@@ -1,7 +1,5 @@
 #include "operations/ddt_output_names.h"
 
-#include "formats/text_format.h"
-
 namespace kwx {
 
 NamesFromInput namesFromInput(const std::string& inputPath) {
@@ -28,14 +26,6 @@ std::optional<std::string> typedBaseName(const std::string& text) {
 std::string baseNameForRun(const std::string& inputPath,
                            const std::optional<std::string>& baseOutputName) {
     return baseOutputName ? *baseOutputName : inputPath + "0";
-}
-
-std::string channelFileName(const std::string& base, int64_t channel) {
-    return formatText("%s_ch%03lld.ddt", base.c_str(), static_cast<long long>(channel));
-}
-
-std::string intervalFileName(const std::string& base, int64_t fileNumber) {
-    return formatText("%s_%03lld.ddt", base.c_str(), static_cast<long long>(fileNumber));
 }
 
 }  // namespace kwx
