@@ -4,6 +4,7 @@
 #include "app/model/channel_subset_field_bounds.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "operations/channel_subset.h"
 
 #include <memory>
@@ -40,7 +41,7 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     params->toChannel = ChannelSubsetFieldBounds::kHighestChannel;
     auto noAnalog = std::make_shared<bool>(false);
 
-    command->add_option("SRC", params->inputPath, "Source KWX file")->required();
+    addInputPath(*command, "SRC", params->inputPath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->outputPath, "Output KWX file")->required();
 
     const auto channelRange = CLI::Validator(

@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -43,10 +44,8 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
         "ddt-split-time", "Split a DDT file into files of S seconds each (<base>_001.ddt, ...)");
     auto params = std::make_shared<SplitDdtByTimeParams>();
     auto seconds = std::make_shared<double>(0.0);
-    command->add_option("SRC", params->inputPath, "DDT file to split")
-        ->required()
-        ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
-                               "PATH"));
+    addInputPath(*command, "SRC", params->inputPath, "DDT file to split",
+                 EmptyInput::IsAUsageError);
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
     const BaseOption base(*command);
 

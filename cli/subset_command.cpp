@@ -2,6 +2,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "operations/save_subset.h"
 
 #include <memory>
@@ -12,9 +13,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
         "subset", "Save the first N MB or a time range of a KWX file into a new KWX file");
     auto params = std::make_shared<SaveSubsetParams>();
-    params->rangeStartSeconds = 0.0;
 
-    command->add_option("SRC", params->sourcePath, "Source KWX file")->required();
+    addInputPath(*command, "SRC", params->sourcePath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->destinationPath, "Destination KWX file")
         ->required();
     auto* firstMb = command->add_option("--first-mb", params->sizeLimitMb,

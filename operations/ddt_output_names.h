@@ -11,7 +11,8 @@ namespace kwx {
 // What choosing an input with "Browse..." (or pressing Reset) sets: the data
 // path is the file's drive and folder with its trailing separator, the base
 // output name that folder followed by the file name without its extension (the
-// part from the name's last '.'). Both are empty for an empty path.
+// part from the name's last '.'), split by the rule of formats/path_parts.h.
+// Both are empty for an empty path.
 struct NamesFromInput {
     std::string dataPath;
     std::string baseOutputName;

@@ -1,5 +1,6 @@
 #include "app/model/split_by_time_figures.h"
 
+#include "app/model/empty_input.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
@@ -83,7 +84,7 @@ void SplitByTimeFigures::secondsTextChanged(const std::string& text) {
 
 std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     takeFields();
-    if (fields_.inputPath.empty()) return std::nullopt;
+    if (startsNoRun(fields_.inputPath)) return std::nullopt;
     loadHeader(true);
     fields_.baseOutputName =
         baseNameForRun(fields_.inputPath, typedBaseName(fields_.baseOutputName));
