@@ -3,6 +3,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "formats/text_format.h"
 #include "operations/save_subset.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* to = command->add_option("--to", params->rangeEndSeconds,
                                    "End of the time range in seconds (time-range mode)");
     auto* from = command->add_option("--from", params->rangeStartSeconds,
-                                     "Start of the time range in seconds (default 0)");
+                                     formatText("Start of the time range in seconds (default %g)",
+                                                SaveSubsetParams{}.rangeStartSeconds));
     auto* zero = command->add_flag("--zero-timestamps", params->shiftTimestamps,
                                    "Subtract the range start from every written timestamp");
     firstMb->excludes(to)->excludes(from)->excludes(zero);
