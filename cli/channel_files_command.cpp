@@ -1,8 +1,10 @@
 // kwxutil-cli channel-files: a header file and one waveform file per spike channel.
 
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "operations/channel_files.h"
+#include "operations/header_file_name.h"
 
 #include <memory>
 #include <string>
@@ -36,7 +38,15 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
         params->pcaEnabled = !typed->noPca;
         action = [params] {
             CliHost host;  // Ctrl-C stops the second pass
-            return exitStatus(ChannelFiles(*params).run(host));
+            return finishRun(ChannelFiles(*params).run(host), [&] {
+                const HeaderFileNames names =
+                    headerFileNamesFor(params->inputPath, params->headerPath);
+                std::vector<std::string> outputs{names.headerPath};
+                for (int c = 1; c <= 128; ++c) outputs.push_back(channelFileName(names.baseName, c));
+                return filesCancelReport(
+                    outputs, "; the channel files hold the waveforms read so far, without their "
+                             "waveform lists");
+            });
         };
     });
 }

@@ -15,6 +15,7 @@
 #include "operations/outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
+#include "operations/source_kind.h"
 #include "formats/platform/system_path.h"
 
 #include <algorithm>
@@ -136,12 +137,24 @@ Outcome ChannelFilesRun::openInputAndReadHeader() {
         return stopWith(host_, formatText(kCannotOpenInput, params_.inputPath.c_str()));
     }
     inputLength_ = input_.length();
+    // A source cut short inside its headers gets this function's own
+    // messages below.
+    if (const Outcome kind = checkKwxSourceKind(input_, params_.inputPath, host_);
+        kind != Outcome::Done) {
+        return kind;
+    }
     if (const Outcome named = checkOutputNames(); named != Outcome::Done) return named;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
         return stopWith(host_, notEnoughSpaceMessage(names_.headerPath));
     }
     try {
         if (!readFileHeader(input_, header_)) return stopWith(host_, kCannotReadFileHeader);
+        // A source that ends inside its channel headers gets the message the
+        // short header file would give, before any output is made.
+        if (header_.dataOffset() > inputLength_) {
+            host_.status(kError);
+            return stopWith(host_, kHeaderFileTooShort);
+        }
     } catch (const FileError& error) {
         host_.error(error.what());
         return Outcome::FileError;

@@ -12,6 +12,7 @@
 #include "operations/outcome.h"
 #include "operations/output_guard.h"
 #include "operations/progress_reporter.h"
+#include "operations/source_kind.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kCannotOpenInput = "Cannot open merged data file '%s'";
 constexpr const char* kCannotOpenOutput = "Cannot open unmerged data file '%s'";
 constexpr const char* kCannotSplit = "File %s\ncannot be split: %s";
+constexpr const char* kCutShort = "File %s\ncannot be split: it ends inside its headers";
 constexpr const char* kOutputIsInput =
     "The output file '%s' would overwrite the original KWX file; choose another base output name";
 constexpr const char* kErrorReading = "Error reading file %s";
@@ -76,6 +78,9 @@ private:
 RunResult UnmergeRun::run() {
     if (!source_.open(p_.inputPath)) {
         host_.error(formatText(kCannotOpenInput, p_.inputPath.c_str()));
+        return RunResult::Failed;
+    }
+    if (checkKwxSource(source_, p_.inputPath, host_, kCutShort) != Outcome::Done) {
         return RunResult::Failed;
     }
     host_.progressRange(0, UnmergeFiles::kProgressRange);
