@@ -29,5 +29,7 @@ RunResult readDdtInfo(const std::string& path, DdtInfo& info, RunEvents& events)
 
 // True when the path names a DDT file by its extension (".ddt", any case).
 bool hasDdtExtension(const std::string& path);
+// True for ".kwx" and ".kwx0" (any case): a damaged file that names itself a KWX file.
+bool hasKwxExtension(const std::string& path);
 
 }  // namespace kwx
