@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (fromMemory == FileKind::Ddt) {
         FileReader ddt(4096);
-        fuzz::require(readDdtHeader(ddt, path).ok(), "a file taken for DDT has a usable header");
+        // Beside the reader above, which holds the file.
+        fuzz::require(readDdtHeader(ddt, path, true).ok(), "a file taken for DDT has a usable header");
     }
     KwxFileHeader header;
     const bool wholeHeader = readFileHeader(file, header);
