@@ -51,7 +51,9 @@ std::string kwxCancelReport(const std::string& output, const std::string& source
     const auto kept = readKwxSourceFacts(output);
     const auto whole = readKwxSourceFacts(source);
     const double wholeSeconds = whole && whole->seconds ? *whole->seconds : 0.0;
-    if (!kept || !kept->seconds) return "Cancelled: '" + output + "' keeps no blocks";
+    if (!kept || !kept->seconds || !kept->countsBlocks) {
+        return "Cancelled: '" + output + "' keeps no blocks";
+    }
     // LastTimestamp is one tick past the largest block timestamp.
     return "Cancelled: '" + output + "' keeps the blocks up to " + seconds(*kept->seconds) +
            ofWhole(wholeSeconds);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <type_traits>
 
 namespace kwx::cli {
 
@@ -20,6 +22,13 @@ std::optional<KwxSourceFacts> readKwxSourceFacts(const std::string& path) {
         }
         KwxSourceFacts facts;
         if (header.LastTimestamp > 0) facts.seconds = header.LastTimestamp / header.TickRate;
+        const auto counted = [](const auto& cells) {
+            return std::any_of(std::begin(cells), std::end(cells), [](const auto& cell) {
+                if constexpr (std::is_integral_v<std::decay_t<decltype(cell)>>) return cell != 0;
+                else return std::any_of(std::begin(cell), std::end(cell), [](int32_t c) { return c != 0; });
+            });
+        };
+        facts.countsBlocks = counted(header.TimestampCounts) || counted(header.EventCounts);
         file.seek(kFileHeaderSize + kChannelHeaderSize * static_cast<uint64_t>(
                                         std::max(header.SpikeChannelCount, 0)));
         std::array<uint8_t, kEventChannelHeaderSize> bytes{};

@@ -15,6 +15,7 @@ struct KwxSourceFacts {
     // LastTimestamp / TickRate; nothing when the header leaves LastTimestamp at 0.
     std::optional<double> seconds;
     std::vector<int32_t> eventChannels;  // the channel numbers of its event channel headers
+    bool countsBlocks = false;           // a count table cell is not 0: it holds blocks
 };
 
 // Nothing when the headers cannot be read or make no sense: the run itself
