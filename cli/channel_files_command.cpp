@@ -1,9 +1,11 @@
 // kwxutil-cli channel-files: a header file and one waveform file per spike channel.
 
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
 #include "operations/channel_files.h"
+#include "operations/header_file_name.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +39,11 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
         params->pcaEnabled = !typed->noPca;
         action = [params] {
             CliHost host;  // Ctrl-C stops the second pass
-            return exitStatus(ChannelFiles(*params).run(host));
+            return finishRun(ChannelFiles(*params).run(host), [&] {
+                return filesCancelReport(
+                    channelFilesOutputNames(*params), "; the channel files hold the waveforms read so far, without their "
+                             "waveform lists");
+            });
         };
     });
 }

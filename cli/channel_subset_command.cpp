@@ -2,9 +2,13 @@
 // (optionally) the continuous channels of a stretch of a KWX file.
 
 #include "app/model/channel_subset_field_bounds.h"
+#include "cli/argument_checks.h"
+#include "cli/cancel_report.h"
+#include "cli/channel_arguments.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/source_facts.h"
 #include "formats/text_format.h"
 #include "operations/channel_subset.h"
 
@@ -16,19 +20,37 @@ namespace {
 
 using Bounds = ChannelSubsetFieldBounds;
 
-// "A-B" or a single channel "A", each within the dialog's channel bounds.
-bool parseChannelRange(const std::string& text, int32_t& from, int32_t& to) {
-    const auto channel = [](const std::string& part, int32_t& value) {
-        if (part.empty() || part.size() > 3 ||
-            part.find_first_not_of("0123456789") != std::string::npos) {
-            return false;
+// The values that mean nothing whatever the file; then what the file must
+// have: a start before its end and the event channels named.
+ArgumentProblem checkChannelSubsetArguments(const ChannelSubsetParams& p) {
+    if (p.start == StretchStart::AtTime) {
+        if (auto problem = finiteNumber("--start", p.startSeconds)) return problem;
+    }
+    if (p.end == StretchEnd::AtTime) {
+        if (auto problem = finiteNumber("--end", p.endSeconds)) return problem;
+        if (p.start == StretchStart::AtTime) {
+            if (auto problem = orderedTimes("--start", p.startSeconds, "--end", p.endSeconds)) {
+                return problem;
+            }
         }
-        value = std::stoi(part);
-        return value >= Bounds::kLowestChannel && value <= Bounds::kHighestChannel;
-    };
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) return channel(text, from) && channel(text, to);
-    return channel(text.substr(0, dash), from) && channel(text.substr(dash + 1), to);
+    }
+    const auto facts = readKwxSourceFacts(p.inputPath);
+    if (!facts) return std::nullopt;
+    if (p.start == StretchStart::AtTime) {
+        if (facts->seconds) {
+            if (auto problem =
+                    startsInsideFile("--start", p.startSeconds, p.inputPath, *facts->seconds)) {
+                return problem;
+            }
+        }
+    } else if (auto problem = eventChannelInFile("--start-event", p.startEventChannel,
+                                                 p.inputPath, *facts)) {
+        return problem;
+    }
+    if (p.end == StretchEnd::AtEvent) {
+        return eventChannelInFile("--end-event", p.endEventChannel, p.inputPath, *facts);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -47,29 +69,14 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     addInputPath(*command, "SRC", params->inputPath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->outputPath, "Output KWX file")->required();
 
-    const auto channelRange = CLI::Validator(
-        [](std::string& text) -> std::string {
-            int32_t from = 0, to = 0;
-            if (parseChannelRange(text, from, to)) return {};
-            return formatText("expected A-B with channels from %d to %d, got '",
-                              Bounds::kLowestChannel, Bounds::kHighestChannel) +
-                   text + "'";
-        },
-        "A-B", "channel range");
-    auto* channels = command
-                         ->add_option_function<std::string>(
-                             "--channels",
-                             [params](const std::string& text) {
-                                 parseChannelRange(text, params->fromChannel, params->toChannel);
-                             },
-                             formatText("Keep the spike channels from A to B (%d..%d; default "
-                                        "all, %d-%d)",
-                                        Bounds::kLowestChannel, Bounds::kHighestChannel,
-                                        Bounds::kLowestChannel, Bounds::kHighestChannel))
-                         ->check(channelRange);
-    auto* list = command->add_option("--channel-list", params->channelListText,
-                                     "Keep the listed spike channels: numbers separated by "
-                                     "commas or spaces, e.g. \"3,5,7\"");
+    auto channelsText = std::make_shared<std::string>();
+    auto* channels = command->add_option(
+        "--channels", *channelsText,
+        "Keep the spike channels from A to B (1..128, A not above B; default all, 1-128)");
+    auto listText = std::make_shared<std::string>();
+    auto* list = command->add_option("--channel-list", *listText,
+                                     "Keep the listed spike channels (1..128): numbers and "
+                                     "ranges separated by commas or spaces, e.g. \"1-4,7\"");
     channels->excludes(list);
 
     const auto eventChannel = CLI::Range(Bounds::kLowestEventChannel, Bounds::kHighestEventChannel);
@@ -95,7 +102,20 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     end->excludes(endEvent);
     command->add_flag("--no-analog", *noAnalog, "Leave the continuous channels out");
 
-    command->callback([&action, params, noAnalog, list, startEvent, end, endEvent] {
+    command->callback([&action, params, noAnalog, channels, channelsText, list, listText,
+                       startEvent, end, endEvent] {
+        if (channels->count() > 0) {
+            if (auto problem = parseChannelRange("--channels", *channelsText, params->fromChannel,
+                                                 params->toChannel)) {
+                throw CLI::ValidationError(*problem);
+            }
+        }
+        if (list->count() > 0) {
+            if (auto problem =
+                    expandChannelList("--channel-list", *listText, params->channelListText)) {
+                throw CLI::ValidationError(*problem);
+            }
+        }
         params->channels = list->count() > 0 ? ChannelChoice::List : ChannelChoice::Range;
         params->start = startEvent->count() > 0 ? StretchStart::AtEvent : StretchStart::AtTime;
         params->end = endEvent->count() > 0 ? StretchEnd::AtEvent
@@ -103,8 +123,13 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
                                             : StretchEnd::AtFileEnd;
         params->saveAnalog = !*noAnalog;
         action = [params] {
+            if (const int refused = refuseArguments(checkChannelSubsetArguments(*params))) {
+                return refused;
+            }
             CliHost host;
-            return exitStatus(ChannelSubset(*params).run(host));
+            return finishRun(ChannelSubset(*params).run(host), [&] {
+                return kwxCancelReport(params->outputPath, params->inputPath);
+            });
         };
     });
 }

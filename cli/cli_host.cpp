@@ -69,6 +69,13 @@ void CliHost::clearBar() {
     barShown_ = false;
 }
 
-int exitStatus(RunResult result) { return result == RunResult::Completed ? 0 : 1; }
+int exitStatus(RunResult result) {
+    switch (result) {
+        case RunResult::Completed: return 0;
+        case RunResult::Cancelled: return kInterruptedStatus;
+        case RunResult::Failed: break;
+    }
+    return 1;
+}
 
 }  // namespace kwx::cli

@@ -37,7 +37,9 @@ private:
 };
 
 // Exit status of a subcommand: 0 at a normal end (warnings allowed), 1 when the
-// run ended on an error or was refused or cancelled. Usage errors exit with 2.
+// run ended on an error or was refused, 130 when Ctrl-C cancelled it (the
+// status a shell gives a program ended by the interrupt). Usage errors exit with 2.
+constexpr int kInterruptedStatus = 130;
 int exitStatus(RunResult result);
 
 }  // namespace kwx::cli

@@ -1,6 +1,6 @@
 #include "cli/ddt_info_output.h"
 
-#include "cli/cli_host.h"
+#include "cli/info_refusal.h"
 #include "operations/ddt_info.h"
 
 #include <nlohmann/json.hpp>
@@ -85,8 +85,10 @@ void printText(const std::string& path, const DdtInfo& info) {
 int printDdtInfo(const std::string& path, bool json) {
     DdtInfo info;
     {
-        CliHost host;  // a file that cannot be read at all is named on standard error
-        if (readDdtInfo(path, info, host) != RunResult::Completed) return 1;
+        KeptMessages kept;  // a file that cannot be read at all is refused
+        if (readDdtInfo(path, info, kept) != RunResult::Completed) {
+            return refuseInfo(path, kept.text(), json);
+        }
     }
     if (json) {
         std::cout << toJson(path, info).dump(2) << '\n';

@@ -1,13 +1,18 @@
 // kwxutil-cli ddt-split-channels: one DDT file per channel.
 
 #include "cli/base_option.h"
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/ddt_input_facts.h"
 #include "cli/input_path.h"
+#include "operations/ddt_output_names.h"
 #include "operations/split_ddt_by_channel.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kwx::cli {
 
@@ -23,7 +28,15 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
         params->baseOutputName = base.forInput(params->inputPath);
         action = [params] {
             CliHost host;
-            return exitStatus(SplitDdtByChannel(*params).run(host));
+            return finishRun(SplitDdtByChannel(*params).run(host), [&] {
+                const DdtInput input = readDdtInput(params->inputPath);
+                const std::string base = baseNameForRun(params->inputPath, params->baseOutputName);
+                std::vector<std::string> outputs;
+                for (int32_t c = 1; c <= input.channels; ++c) {
+                    outputs.push_back(channelDdtName(base, c));
+                }
+                return ddtCancelReport(outputs, true, input.seconds);
+            });
         };
     });
 }

@@ -1,9 +1,11 @@
 // kwxutil-cli extract-ddt: the enabled continuous channels of a KWX recording
 // into one DDT file, optionally with a copy of the recording without them.
 
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/source_facts.h"
 #include "operations/extract_cont_to_ddt.h"
 
 #include <memory>
@@ -26,7 +28,11 @@ void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
         if (stripped->count() > 0) params->strippedOutputPath = *strippedPath;
         action = [params] {
             CliHost host;
-            return exitStatus(ExtractContToDdt(*params).run(host));
+            return finishRun(ExtractContToDdt(*params).run(host), [&] {
+                const auto source = readKwxSourceFacts(params->inputPath);
+                return ddtCancelReport({params->ddtOutputPath}, true,
+                                       source && source->seconds ? *source->seconds : 0.0);
+            });
         };
     });
 }

@@ -1,9 +1,13 @@
 // kwxutil-cli info: what a recording holds and what is wrong with it.
 
-#include "cli/cli_host.h"
+#include "cli/channel_file_info_output.h"
 #include "cli/commands.h"
 #include "cli/ddt_info_output.h"
+#include "cli/info_refusal.h"
 #include "cli/merge_sessions_output.h"
+#include "formats/file_error.h"
+#include "formats/file_kind.h"
+#include "formats/file_reader.h"
 #include "operations/ddt_info.h"
 #include "operations/recording_info.h"
 
@@ -17,6 +21,15 @@
 namespace kwx::cli {
 namespace {
 
+const char* kindText(RecordingKind kind) {
+    switch (kind) {
+        case RecordingKind::ChannelSplitHeaderFile: return "KWX header file";
+        case RecordingKind::CopyWithoutContinuousData: return "KWX without continuous data";
+        case RecordingKind::Recording: break;
+    }
+    return "KWX";
+}
+
 std::string commentText(const KwxFileHeader& h) {
     std::string text(h.Comment.data(), h.Comment.size());
     return text.substr(0, text.find('\0'));
@@ -27,6 +40,7 @@ nlohmann::json toJson(const std::string& path, const RecordingInfo& info) {
     nlohmann::json j;
     j["file"] = path;
     j["format"] = "kwx";
+    j["kind"] = kindText(info.kind);
     j["length"] = info.fileLength;
     j["header"] = {
         {"Comment", commentText(h)},
@@ -82,8 +96,8 @@ nlohmann::json toJson(const std::string& path, const RecordingInfo& info) {
 
 void printText(const std::string& path, const RecordingInfo& info) {
     const KwxFileHeader& h = info.header;
-    std::printf("File:               %s (%llu bytes, KWX)\n", path.c_str(),
-                static_cast<unsigned long long>(info.fileLength));
+    std::printf("File:               %s (%llu bytes, %s)\n", path.c_str(),
+                static_cast<unsigned long long>(info.fileLength), kindText(info.kind));
     std::printf("Comment:            %s\n", commentText(h).c_str());
     std::printf("Recorded:           %04d-%02d-%02d %02d:%02d:%02d\n", h.Year, h.Month, h.Day,
                 h.Hour, h.Minute, h.Second);
@@ -136,34 +150,69 @@ void printText(const std::string& path, const RecordingInfo& info) {
     }
 }
 
+int printRecordingInfo(const std::string& path, bool json) {
+    RecordingInfo info;
+    {
+        KeptMessages kept;  // a file that cannot be read at all is refused
+        if (readRecordingInfo(path, info, kept) != RunResult::Completed) {
+            return refuseInfo(path, kept.text(), json);
+        }
+    }
+    if (json) {
+        std::cout << toJson(path, info).dump(2) << '\n';
+    } else {
+        printText(path, info);
+    }
+    return info.problems.empty() ? 0 : 1;
+}
+
+// What the file is by its content, read without exclusive access. A file
+// that is none of the kinds is still surveyed as the kind its extension
+// names, so that a damaged recording gets its problems listed.
+int describe(const std::string& path, bool json, bool forceDdt) {
+    if (forceDdt) return printDdtInfo(path, json);
+    FileKind kind = FileKind::Unknown;
+    try {
+        FileReader file(kFileKindProbeSize);
+        if (!file.openShared(path)) {
+            return refuseInfo(path, "Cannot open original data file '" + path + "'", json);
+        }
+        kind = sniffFileKind(file);
+    } catch (const FileError& error) {
+        return refuseInfo(path, error.what(), json);
+    }
+    switch (kind) {
+        case FileKind::Ddt: return printDdtInfo(path, json);
+        case FileKind::ChannelFile: return printChannelFileInfo(path, json);
+        case FileKind::KwxLayout:
+        case FileKind::KwxCutShort: return printRecordingInfo(path, json);
+        case FileKind::Unknown: break;
+    }
+    if (hasDdtExtension(path)) return printDdtInfo(path, json);
+    if (hasKwxExtension(path)) return printRecordingInfo(path, json);
+    return refuseInfo(path,
+                      "'" + path + "' is none of the files this program reads (a KWX recording, "
+                      "a .kwx0 header file, a per-channel waveform file or a DDT file)",
+                      json);
+}
+
 }  // namespace
 
 void addInfoCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
         "info",
-        "Describe a recording or a DDT file (.ddt) and check it; exits 1 when problems are found");
+        "Describe a KWX recording, a .kwx0 header file, a per-channel waveform file or a DDT "
+        "file (recognised by content) and check it; exits 1 when problems are found");
     auto path = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     auto ddt = std::make_shared<bool>(false);
-    command->add_option("FILE", *path, "KWX recording or DDT file")->required();
-    command->add_flag("--json", *json, "Print the description as JSON");
+    command->add_option("FILE", *path, "The file to describe")->required();
+    command->add_flag("--json", *json,
+                      "Print the description as JSON (a refusal too: an object with \"error\")");
     command->add_flag("--ddt", *ddt, "Read FILE as a DDT file whatever it ends in");
 
     command->callback([&action, path, json, ddt] {
-        action = [path, json, ddt] {
-            if (*ddt || hasDdtExtension(*path)) return printDdtInfo(*path, *json);
-            RecordingInfo info;
-            {
-                CliHost host;  // a file that cannot be read at all is named on standard error
-                if (readRecordingInfo(*path, info, host) != RunResult::Completed) return 1;
-            }
-            if (*json) {
-                std::cout << toJson(*path, info).dump(2) << '\n';
-            } else {
-                printText(*path, info);
-            }
-            return info.problems.empty() ? 0 : 1;
-        };
+        action = [path, json, ddt] { return describe(*path, *json, *ddt); };
     });
 }
 

@@ -1,11 +1,13 @@
 // kwxutil-cli: every function of KwxUtil as a scriptable subcommand.
 
 #include "cli/commands.h"
+#include "cli/subcommand_suggestion.h"
 #include "cli/terminal.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,16 @@ int main(int argc, char** argv) {
         // The parser takes the arguments without the program name, last first.
         std::vector<std::string> arguments = kwx::cli::utf8Arguments(argc, argv);
         arguments.erase(arguments.begin());
+        if (!arguments.empty()) {
+            std::vector<std::string> names;
+            for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+                names.push_back(command->get_name());
+            }
+            if (const auto unknown = kwx::cli::unknownSubcommandMessage(arguments[0], names)) {
+                std::fprintf(stderr, "%s\n", unknown->c_str());
+                return 2;
+            }
+        }
         std::reverse(arguments.begin(), arguments.end());
         app.parse(arguments);
     } catch (const CLI::ParseError& error) {

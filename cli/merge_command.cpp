@@ -1,6 +1,7 @@
 // kwxutil-cli merge: several KWX files into one, one after the other on a
 // common time axis.
 
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "operations/merge_file_list.h"
@@ -42,7 +43,9 @@ void addMergeCommand(CLI::App& app, CommandAction& action) {
                                           list.leftOut.end());
             }
             CliHost host;
-            return exitStatus(MergeFiles(*params).run(host));
+            return finishRun(MergeFiles(*params).run(host), [&] {
+                return kwxCancelReport(params->outputPath, params->inputPaths.front());
+            });
         };
     });
 }

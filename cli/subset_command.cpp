@@ -1,14 +1,39 @@
 // kwxutil-cli subset: the first N MB or a time range of a KWX file.
 
+#include "cli/argument_checks.h"
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/source_facts.h"
 #include "formats/text_format.h"
 #include "operations/save_subset.h"
 
+#include <limits>
 #include <memory>
 
 namespace kwx::cli {
+namespace {
+
+// The values that mean nothing whatever the file; then a start past its end.
+ArgumentProblem checkSubsetArguments(const SaveSubsetParams& p, bool toGiven) {
+    if (p.mode == SubsetMode::FirstMegabytes) {
+        return positiveAmount("--first-mb", p.sizeLimitMb, "the size");
+    }
+    if (auto problem = finiteNumber("--from", p.rangeStartSeconds)) return problem;
+    if (toGiven) {
+        if (auto problem = orderedTimes("--from", p.rangeStartSeconds, "--to", p.rangeEndSeconds)) {
+            return problem;
+        }
+    }
+    const auto facts = readKwxSourceFacts(p.sourcePath);
+    if (facts && facts->seconds) {
+        return startsInsideFile("--from", p.rangeStartSeconds, p.sourcePath, *facts->seconds);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
@@ -19,26 +44,35 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     command->add_option("-o,--output", params->destinationPath, "Destination KWX file")
         ->required();
     auto* firstMb = command->add_option("--first-mb", params->sizeLimitMb,
-                                        "Save the first N MB (1 MB = 1048576 bytes)");
-    auto* to = command->add_option("--to", params->rangeEndSeconds,
-                                   "End of the time range in seconds (time-range mode)");
+                                        "Save the first N MB (1 MB = 1048576 bytes; more than 0)");
+    auto* to = command->add_option(
+        "--to", params->rangeEndSeconds,
+        "End of the time range in seconds (time-range mode; default: the end of the file)");
     auto* from = command->add_option("--from", params->rangeStartSeconds,
                                      formatText("Start of the time range in seconds (default %g)",
                                                 SaveSubsetParams{}.rangeStartSeconds));
     auto* zero = command->add_flag("--zero-timestamps", params->shiftTimestamps,
                                    "Subtract the range start from every written timestamp");
     firstMb->excludes(to)->excludes(from)->excludes(zero);
-    from->needs(to);
-    zero->needs(to);
 
-    command->callback([&action, params, firstMb, to] {
-        if (firstMb->count() == 0 && to->count() == 0) {
-            throw CLI::RequiredError("--first-mb or --to");
+    command->callback([&action, params, firstMb, from, to] {
+        if (firstMb->count() == 0 && to->count() == 0 && from->count() == 0) {
+            throw CLI::RequiredError("--first-mb, --from or --to");
         }
         params->mode = firstMb->count() > 0 ? SubsetMode::FirstMegabytes : SubsetMode::TimeRange;
-        action = [params] {
+        const bool toGiven = to->count() > 0;
+        // --from alone: every block from the start to the end of the file.
+        if (params->mode == SubsetMode::TimeRange && !toGiven) {
+            params->rangeEndSeconds = std::numeric_limits<double>::max();
+        }
+        action = [params, toGiven] {
+            if (const int refused = refuseArguments(checkSubsetArguments(*params, toGiven))) {
+                return refused;
+            }
             CliHost host;
-            return exitStatus(SaveSubset(*params).run(host));
+            return finishRun(SaveSubset(*params).run(host), [&] {
+                return kwxCancelReport(params->destinationPath, params->sourcePath);
+            });
         };
     });
 }

@@ -31,13 +31,13 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e7))
         ->excludes(mb);
-    command->add_option("--spike-channels", params->spikeChannels)
+    command->add_option("--spike-channels", params->spikeChannels, "Spike channels (1..N), each with --units units")
         ->capture_default_str()
         ->check(CLI::Range(0, 128));
     command->add_option("--units", params->unitsPerChannel, "Units per spike channel")
         ->capture_default_str()
         ->check(CLI::Range(1, 5));
-    command->add_option("--event-channels", params->eventChannels)
+    command->add_option("--event-channels", params->eventChannels, "Event channels, each with events at --event-rate")
         ->capture_default_str()
         ->check(CLI::Range(0, 511));
     command->add_option("--slow-channels", params->slowChannels, "Continuous channels")
@@ -46,7 +46,7 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
     command->add_option("--points", params->pointsPerWaveform, "Samples per spike waveform")
         ->capture_default_str()
         ->check(CLI::Range(1, 512));
-    command->add_option("--tick-rate", params->tickRate)
+    command->add_option("--tick-rate", params->tickRate, "Timestamp ticks per second")
         ->capture_default_str()
         ->check(CLI::Range(10, 1000000000));
     command->add_option("--slow-frequency", params->slowFrequency, "Continuous sampling rate (Hz)")
@@ -58,7 +58,8 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
     command->add_option("--event-rate", params->eventRateHz, "Events per second per channel")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1000.0));
-    command->add_option("--seed", params->seed)->capture_default_str();
+    command->add_option("--seed", params->seed, "Seed of the random numbers: the same seed gives the same file")
+        ->capture_default_str();
 
     command->callback([&action, params, ddt, ddtWanted] {
         action = [params, ddt, ddtWanted] {

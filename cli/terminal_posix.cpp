@@ -26,6 +26,12 @@ void catchInterrupt(std::atomic<bool>* interrupted) {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    // A Ctrl-C that came while the interrupt was blocked (by whoever started
+    // the program) arrives now, as a request to stop.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
 void stopCatchingInterrupt() {

@@ -1,12 +1,16 @@
 // kwxutil-cli unmerge: a merged recording back into the files it was merged from.
 
 #include "cli/base_option.h"
+#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "operations/ddt_output_names.h"
 #include "operations/unmerge_files.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kwx::cli {
 
@@ -24,7 +28,13 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
         params->baseOutputName = base.forInput(params->inputPath);
         action = [params] {
             CliHost host;
-            return exitStatus(UnmergeFiles(*params).run(host));
+            return finishRun(UnmergeFiles(*params).run(host), [&] {
+                // Each session is written whole or not at all; numbers run from 001.
+                const std::string base = baseNameForRun(params->inputPath, params->baseOutputName);
+                std::vector<std::string> outputs;
+                for (int n = 1; n <= 999; ++n) outputs.push_back(UnmergeFiles::outputName(base, n));
+                return filesCancelReport(outputs, ", each a whole merged file");
+            });
         };
     });
 }

@@ -114,9 +114,9 @@ std::string ddtHeaderProblem(const DdtHeader& header, uint64_t fileLength) {
     return {};
 }
 
-DdtHeaderRead readDdtHeader(FileReader& file, const std::string& path) {
+DdtHeaderRead readDdtHeader(FileReader& file, const std::string& path, bool sharedOpen) {
     DdtHeaderRead result;
-    if (!file.open(path)) {
+    if (!(sharedOpen ? file.openShared(path) : file.open(path))) {
         result.message = formatText(kCannotOpen, path.c_str());
         return result;
     }

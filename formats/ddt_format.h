@@ -73,6 +73,7 @@ struct DdtHeaderRead {
 // "Cannot open original data file '%s'", "DDT file is too small", "Cannot read
 // DDT file header", then the header checks above. The file stays open (at byte
 // 432) only when the result is ok. Throws FileError on a device error.
-DdtHeaderRead readDdtHeader(FileReader& file, const std::string& path);
+// `sharedOpen`: without exclusive access, for a survey that only looks.
+DdtHeaderRead readDdtHeader(FileReader& file, const std::string& path, bool sharedOpen = false);
 
 }  // namespace kwx

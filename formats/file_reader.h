@@ -19,6 +19,9 @@ public:
 
     // False when the file cannot be opened or is held by another open.
     bool open(const std::string& path);
+    // For a survey that only looks: no exclusive access is taken, so a file
+    // another run holds can be read (and may change meanwhile).
+    bool openShared(const std::string& path);
     bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return file_.path(); }
 
@@ -50,6 +53,7 @@ public:
     void close();
 
 private:
+    bool openIn(const std::string& path, OpenMode mode);
     size_t readThroughBuffer(void* data, size_t n);
 
     size_t bufferSize_;

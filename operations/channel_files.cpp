@@ -8,15 +8,16 @@
 #include "formats/file_reader.h"
 #include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
+#include "formats/platform/system_path.h"
 #include "formats/text_format.h"
+#include "operations/header_file_name.h"
 #include "operations/internal/channel_pca.h"
 #include "operations/internal/free_space.h"
-#include "operations/header_file_name.h"
 #include "operations/internal/numbered_outputs.h"
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
 #include "operations/internal/progress_reporter.h"
-#include "formats/platform/system_path.h"
+#include "operations/internal/source_kind.h"
 
 #include <algorithm>
 #include <array>
@@ -137,12 +138,24 @@ Outcome ChannelFilesRun::openInputAndReadHeader() {
         return stopWith(host_, formatText(kCannotOpenInput, params_.inputPath.c_str()));
     }
     inputLength_ = input_.length();
+    // A source cut short inside its headers gets this function's own
+    // messages below.
+    if (const Outcome kind = checkKwxSourceKind(input_, params_.inputPath, host_);
+        kind != Outcome::Done) {
+        return kind;
+    }
     if (const Outcome named = checkOutputNames(); named != Outcome::Done) return named;
     if (lacksSpaceFor(inputLength_, freeSpaceForOutput(names_.headerPath))) {
         return stopWith(host_, notEnoughSpaceMessage(names_.headerPath));
     }
     try {
         if (!readFileHeader(input_, header_)) return stopWith(host_, kCannotReadFileHeader);
+        // A source that ends inside its channel headers gets the message the
+        // short header file would give, before any output is made.
+        if (header_.dataOffset() > inputLength_) {
+            host_.status(kError);
+            return stopWith(host_, kHeaderFileTooShort);
+        }
     } catch (const FileError& error) {
         host_.error(error.what());
         return Outcome::FileError;
@@ -381,6 +394,14 @@ void ChannelFilesRun::commonEnding() {
 
 RunResult ChannelFiles::run(RunEvents& host) {
     return reportRun(host, [&] { return ChannelFilesRun(params_, host).run(); });
+}
+
+std::vector<std::string> channelFilesOutputNames(const ChannelFilesParams& params) {
+    const HeaderFileNames names = headerFileNamesFor(params.inputPath, params.headerPath);
+    const NumberedOutputs channels = channelFileNames(names.baseName);
+    std::vector<std::string> outputs{names.headerPath};
+    for (int64_t c = channels.first; c <= channels.last; ++c) outputs.push_back(channels.name(c));
+    return outputs;
 }
 
 }  // namespace kwx

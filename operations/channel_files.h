@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kwx {
 
@@ -34,6 +35,10 @@ struct ChannelFilesParams {
     // used; 0 or below: all of them.
     int32_t pcaWaveformLimit = 10000;
 };
+
+// The names a run with these parameters writes: the header file, then the
+// channel files of channels 1..128 (each exists only if the channel has waveforms).
+std::vector<std::string> channelFilesOutputNames(const ChannelFilesParams& params);
 
 class ChannelFiles {
 public:

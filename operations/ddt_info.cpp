@@ -2,8 +2,10 @@
 
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
+#include "formats/header_values.h"
 #include "formats/text_format.h"
 #include "operations/internal/outcome.h"
+#include "operations/internal/source_kind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +18,7 @@ Outcome surveyDdt(const std::string& path, DdtInfo& info, RunEvents& events) {
     info = DdtInfo{};
     FileReader file(64 * 1024);
     try {
-        const DdtHeaderRead read = readDdtHeader(file, path);
+        const DdtHeaderRead read = readDdtHeader(file, path, true);
         if (!read.opened) return stopWith(events, read.message);
         info.fileLength = read.length;
         info.sizeMb = sizeInMb(read.length);
@@ -45,6 +47,7 @@ Outcome surveyDdt(const std::string& path, DdtInfo& info, RunEvents& events) {
             "%llu bytes after the last whole frame are not sample data",
             static_cast<unsigned long long>(info.trailingBytes)));
     }
+    for (auto& problem : impossibleDdtHeaderValues(h)) info.problems.push_back(std::move(problem));
     return Outcome::Done;
 }
 
@@ -60,6 +63,19 @@ bool hasDdtExtension(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".ddt";
+}
+
+bool hasKwxExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".kwx" || extension == ".kwx0";
+}
+
+bool acceptsAsDdtSource(const std::string& path, RunEvents& events) {
+    return checkDdtSource(path, events) == Outcome::Done;
 }
 
 }  // namespace kwx

@@ -27,7 +27,15 @@ struct DdtInfo {
 // info.problems; Failed, after the error, when the file cannot be read at all.
 RunResult readDdtInfo(const std::string& path, DdtInfo& info, RunEvents& events);
 
+// False, after the error that says what the file looks like, when its bytes
+// are plainly not a DDT file (a KWX recording, a channel file). For a face
+// that reads a DDT header before the run, so that it says nothing about a
+// file the run would refuse.
+bool acceptsAsDdtSource(const std::string& path, RunEvents& events);
+
 // True when the path names a DDT file by its extension (".ddt", any case).
 bool hasDdtExtension(const std::string& path);
+// True for ".kwx" and ".kwx0" (any case): a damaged file that names itself a KWX file.
+bool hasKwxExtension(const std::string& path);
 
 }  // namespace kwx

@@ -3,6 +3,7 @@
 // and the command line derive from a chosen input file, and the base a run
 // uses (the numbered names are built from it in internal/numbered_outputs.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,10 @@ std::optional<std::string> typedBaseName(const std::string& text);
 // by "0" (C:\data\rec.ddt gives C:\data\rec.ddt0).
 std::string baseNameForRun(const std::string& inputPath,
                            const std::optional<std::string>& baseOutputName);
+
+// One numbered output of a run with that base, as the run names it: the
+// split by channel's file of `channel`, the split by time's `number`th file.
+std::string channelDdtName(const std::string& base, int64_t channel);
+std::string intervalDdtName(const std::string& base, int64_t number);
 
 }  // namespace kwx

@@ -13,6 +13,7 @@
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
 #include "operations/internal/progress_reporter.h"
+#include "operations/internal/source_kind.h"
 
 #include <algorithm>
 #include <array>
@@ -204,11 +205,13 @@ private:
     }
 
     Outcome extract() {
-        KwxFileHeader header;
-        if (!readFileHeader(source_, header) || header.dataOffset() > length_) {
-            // Refused before anything is written to either output.
-            return stopWith(host_, formatText(kHeadersCutShort, input_.c_str()));
+        // Refused before anything is written to either output.
+        if (const Outcome kind = checkKwxSourceOrThrow(source_, input_, host_, kHeadersCutShort);
+            kind != Outcome::Done) {
+            return kind;
         }
+        KwxFileHeader header;
+        readFileHeader(source_, header);
         // The stripped output: the source's file header with SlowChannelCount
         // 0, every other byte unchanged, and its spike and event channel headers.
         KwxFileHeader strippedHeader = header;

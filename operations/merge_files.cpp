@@ -11,6 +11,7 @@
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
 #include "operations/internal/progress_reporter.h"
+#include "operations/internal/source_kind.h"
 
 #include <array>
 #include <cstring>
@@ -164,6 +165,10 @@ Outcome MergeRun::mergeFile(size_t index) {
 // file that ends there has lost its data anyway.
 Outcome MergeRun::openWhole(FileReader& source, KwxFileHeader& header, const std::string& path) {
     if (!source.open(path)) return stopWith(host_, formatText(kCannotOpenInput, path.c_str()));
+    if (const Outcome kind = checkKwxSource(source, path, host_, kHeadersCutShort);
+        kind != Outcome::Done) {
+        return kind;
+    }
     if (!readFileHeader(source, header) || header.dataOffset() > source.length()) {
         return stopWith(host_, formatText(kHeadersCutShort, path.c_str()));
     }

@@ -4,6 +4,8 @@
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
+#include "formats/file_stamp.h"
+#include "formats/header_values.h"
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "operations/merge_files.h"
@@ -44,13 +46,21 @@ void readChannelHeaders(FileReader& file, RecordingInfo& info) {
     }
 }
 
-void compareCounts(const KwxFileHeader& stored, const KwxFileHeader& recounted,
-                   RecordingInfo& info) {
+// The header's count tables against the blocks, kept apart by what they
+// count: two of the program's own outputs keep a table they no longer match.
+struct CountMismatches {
+    std::vector<std::string> spikes;
+    std::vector<std::string> events;
+    std::vector<std::string> slowSamples;  // EventCounts[300 + s]
+};
+
+CountMismatches compareCounts(const KwxFileHeader& stored, const KwxFileHeader& recounted) {
+    CountMismatches found;
     for (int c = 0; c < kCountRows; ++c) {
         for (int u = 0; u < kCountedUnits; ++u) {
             if (stored.TimestampCounts[c][u] != recounted.TimestampCounts[c][u] ||
                 stored.WaveformCounts[c][u] != recounted.WaveformCounts[c][u]) {
-                info.problems.push_back(formatText(
+                found.spikes.push_back(formatText(
                     "Spike counts of channel %d unit %d in the header (%d, %d) do not match the "
                     "blocks (%d, %d)",
                     c, u, stored.TimestampCounts[c][u], stored.WaveformCounts[c][u],
@@ -60,11 +70,18 @@ void compareCounts(const KwxFileHeader& stored, const KwxFileHeader& recounted,
     }
     for (int i = 0; i < kEventCountCells; ++i) {
         if (stored.EventCounts[i] != recounted.EventCounts[i]) {
-            info.problems.push_back(formatText(
-                "EventCounts cell %d in the header (%d) does not match the blocks (%d)", i,
-                stored.EventCounts[i], recounted.EventCounts[i]));
+            const bool slow = i >= kSlowCountBase && i <= kSlowCountBase + kMaxSlowChannel;
+            (slow ? found.slowSamples : found.events)
+                .push_back(formatText(
+                    "EventCounts cell %d in the header (%d) does not match the blocks (%d)", i,
+                    stored.EventCounts[i], recounted.EventCounts[i]));
         }
     }
+    return found;
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
 }
 
 // One survey: the headers, then every block, then the header checked against
@@ -87,9 +104,7 @@ public:
         tallies_.moveInto(info_);
         takeFigures();
         noteExtractionStops();
-        if (walkComplete_ && info_.problems.empty() && !isChannelSplitHeaderFile(path_)) {
-            checkHeaderAgainstBlocks();
-        }
+        if (walkComplete_ && info_.problems.empty()) checkHeaderAgainstBlocks();
     }
 
 private:
@@ -99,6 +114,7 @@ private:
             info_.problems.push_back("The file ends inside its 7504-byte file header");
             return false;
         }
+        append(info_.problems, impossibleKwxHeaderValues(info_.header));
         readChannelHeaders(file_, info_);
         firstBlock_ = info_.header.dataOffset();
         if (firstBlock_ > info_.fileLength) {
@@ -225,7 +241,33 @@ private:
     }
 
     void checkHeaderAgainstBlocks() {
-        compareCounts(info_.header, recounted_, info_);
+        const CountMismatches counts = compareCounts(info_.header, recounted_);
+        const bool largestCounted = info_.header.LastTimestamp >= largest_.lastTimestamp();
+        // The header file of the per-channel split keeps the input's headers
+        // and every block but the spike blocks its tables still count.
+        if (isChannelSplitHeaderFile(path_) ||
+            (info_.spikeBlocksPerChannel.empty() && !counts.spikes.empty() &&
+             counts.events.empty() && counts.slowSamples.empty() && largestCounted)) {
+            info_.kind = RecordingKind::ChannelSplitHeaderFile;
+            info_.notes.push_back(
+                "A header file of the per-channel split (.kwx0): its count tables and "
+                "LastTimestamp still count the spike blocks, which are in the channel files");
+            return;
+        }
+        // The copy the extraction writes without the continuous data keeps the
+        // source's count tables and LastTimestamp.
+        if (info_.header.SlowChannelCount == 0 && info_.continuousSamplesPerChannel.empty() &&
+            !counts.slowSamples.empty() && counts.spikes.empty() && counts.events.empty() &&
+            largestCounted) {
+            info_.kind = RecordingKind::CopyWithoutContinuousData;
+            info_.notes.push_back(
+                "A copy without its continuous data (extract-ddt --stripped): its header keeps "
+                "the original's continuous sample counts and LastTimestamp");
+            return;
+        }
+        append(info_.problems, counts.spikes);
+        append(info_.problems, counts.events);
+        append(info_.problems, counts.slowSamples);
         // A merge stamps each file's FileStop marker at the largest timestamp + 1
         // and LastTimestamp with the same value.
         const bool mergeMarkerEnds = largestIsFileStop_ &&
@@ -253,7 +295,10 @@ Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents&
     info = RecordingInfo{};
     // The walk reads past a small buffer, in large pieces, straight into its own.
     FileReader file(64 * 1024);
-    if (!file.open(path)) {
+    // Read beside any run that holds the file; the stamps tell whether it
+    // changed meanwhile.
+    const auto before = fileStamp(path);
+    if (!file.openShared(path)) {
         return stopWith(events, formatText("Cannot open original data file '%s'", path.c_str()));
     }
     info.fileLength = file.length();
@@ -262,6 +307,12 @@ Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents&
     } catch (const FileError& error) {
         events.error(error.what());
         return Outcome::FileError;
+    }
+    file.close();
+    if (!before || fileStamp(path) != before) {
+        info.problems.push_back(
+            "The file changed while it was read (another program writes it); what is shown "
+            "may not hold");
     }
     return Outcome::Done;
 }

@@ -12,7 +12,15 @@
 
 namespace kwx {
 
+// What the blocks show a KWX layout to be.
+enum class RecordingKind {
+    Recording,
+    ChannelSplitHeaderFile,     // the .kwx0 of the per-channel split
+    CopyWithoutContinuousData,  // the stripped copy the extraction writes
+};
+
 struct RecordingInfo {
+    RecordingKind kind = RecordingKind::Recording;
     uint64_t fileLength = 0;
     KwxFileHeader header;
     std::vector<KwxEventChannelHeader> eventChannels;

@@ -3,17 +3,18 @@
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
-#include "formats/kwx_output.h"
 #include "formats/kwx_format.h"
+#include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
 #include "operations/ddt_output_names.h"
-#include "operations/merge_sessions.h"
 #include "operations/internal/merge_session_finder.h"
 #include "operations/internal/numbered_outputs.h"
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
 #include "operations/internal/progress_reporter.h"
+#include "operations/internal/source_kind.h"
+#include "operations/merge_sessions.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kCannotOpenInput = "Cannot open merged data file '%s'";
 constexpr const char* kCannotOpenOutput = "Cannot open unmerged data file '%s'";
 constexpr const char* kCannotSplit = "File %s\ncannot be split: %s";
+constexpr const char* kCutShort = "File %s\ncannot be split: it ends inside its headers";
 constexpr const char* kOutputIsInput =
     "The output file '%s' would overwrite the original KWX file; choose another base output name";
 constexpr const char* kErrorReading = "Error reading file %s";
@@ -81,6 +83,9 @@ private:
 RunResult UnmergeRun::run() {
     if (!source_.open(p_.inputPath)) {
         host_.error(formatText(kCannotOpenInput, p_.inputPath.c_str()));
+        return RunResult::Failed;
+    }
+    if (checkKwxSource(source_, p_.inputPath, host_, kCutShort) != Outcome::Done) {
         return RunResult::Failed;
     }
     host_.progressRange(0, UnmergeFiles::kProgressRange);

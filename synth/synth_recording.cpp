@@ -189,28 +189,40 @@ void SynthWriter::generateWindow(int64_t windowStart, int64_t windowTicks) {
     window_.clear();
     const double seconds = static_cast<double>(windowTicks) / p_.tickRate;
 
-    // Continuous data: one block per channel per window, stamped at its start.
-    const int samplesPerBlock =
-        std::clamp(static_cast<int>(p_.slowFrequency * seconds), 1, kMaxBlockSamples);
-    for (int s = 0; s < p_.slowChannels; ++s) {
-        PendingBlock pending{};
-        KwxBlockHeader& h = pending.block.header;
-        h.Type = kContinuousBlock;
-        h.Channel = static_cast<int16_t>(s);
-        h.WaveformCount = 1;
-        h.WordsPerWaveform = static_cast<int16_t>(samplesPerBlock);
-        h.setTimestamp40(windowStart);
-        pending.block.sampleCount = samplesPerBlock;
-        double& phase = phase_[static_cast<size_t>(s)];
-        for (int i = 0; i < samplesPerBlock; ++i) {
-            phase += 2 * kPi * (4.0 + 3.0 * s) / p_.slowFrequency;
-            const int16_t v = clampSample(800.0 * std::sin(phase) + random_.noise(60));
-            pending.block.sampleBytes[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(v);
-            pending.block.sampleBytes[2 * static_cast<size_t>(i) + 1] =
-                static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    // Continuous data: every sample the stated rate gives in the window (the
+    // sample index k falls at tick k x TickRate / rate), in blocks of at most
+    // 512 samples, each stamped at the tick of its first sample.
+    const auto sampleAt = [&](int64_t tick) {
+        return static_cast<int64_t>(std::ceil(static_cast<double>(tick) * p_.slowFrequency /
+                                              p_.tickRate));
+    };
+    const int64_t firstSample = sampleAt(windowStart);
+    const int64_t endSample = sampleAt(windowStart + windowTicks);
+    for (int64_t blockStart = firstSample; blockStart < endSample; blockStart += kMaxBlockSamples) {
+        const int samplesPerBlock =
+            static_cast<int>(std::min<int64_t>(kMaxBlockSamples, endSample - blockStart));
+        const auto blockTick = static_cast<int64_t>(
+            std::ceil(static_cast<double>(blockStart) * p_.tickRate / p_.slowFrequency));
+        for (int s = 0; s < p_.slowChannels; ++s) {
+            PendingBlock pending{};
+            KwxBlockHeader& h = pending.block.header;
+            h.Type = kContinuousBlock;
+            h.Channel = static_cast<int16_t>(s);
+            h.WaveformCount = 1;
+            h.WordsPerWaveform = static_cast<int16_t>(samplesPerBlock);
+            h.setTimestamp40(blockTick);
+            pending.block.sampleCount = samplesPerBlock;
+            double& phase = phase_[static_cast<size_t>(s)];
+            for (int i = 0; i < samplesPerBlock; ++i) {
+                phase += 2 * kPi * (4.0 + 3.0 * s) / p_.slowFrequency;
+                const int16_t v = clampSample(800.0 * std::sin(phase) + random_.noise(60));
+                pending.block.sampleBytes[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+                pending.block.sampleBytes[2 * static_cast<size_t>(i) + 1] =
+                    static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+            }
+            pending.ticks = blockTick;
+            window_.push_back(pending);
         }
-        pending.ticks = windowStart;
-        window_.push_back(pending);
     }
 
     // Spikes: Poisson trains, one template per unit plus noise.

@@ -23,6 +23,7 @@ app/                      operations formats numeric
 app/model/                operations formats
 cli/                      operations formats numeric synth
 cli/channel_subset_command.cpp  app/model/channel_subset_field_bounds.h  # the dialog's bounds
+cli/channel_arguments.cpp       app/model/channel_subset_field_bounds.h  # the dialog's bounds
 EOF
 )
 

@@ -13,6 +13,8 @@ namespace kwx {
 
 enum class OpenMode {
     Read,               // existing file, read only
+    SharedRead,         // existing file, read only, without taking exclusive access: a
+                        // survey that only looks must not stop a run that holds the file
     CreateWrite,        // create or truncate, write only
     CreateReadWrite,    // create or truncate, read and write
 };
@@ -47,7 +49,8 @@ public:
         return *this;
     }
 
-    // Opens `path` (UTF-8) for exclusive access, taken before an output is
+    // Opens `path` (UTF-8) for exclusive access (SharedRead: for reading beside
+    // any other open), taken before an output is
     // truncated: a file another open holds, in this process or any other, is
     // refused and keeps every byte. Folders are refused too.
     bool open(const std::string& path, OpenMode mode);

@@ -20,7 +20,8 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::Read:
+        case OpenMode::SharedRead: flags |= O_RDONLY; break;
         case OpenMode::CreateWrite: flags |= O_WRONLY | O_CREAT; break;
         case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
     }
@@ -28,7 +29,7 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     if (descriptor < 0) return false;
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
-        ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        (mode != OpenMode::SharedRead && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0)) {
         ::close(descriptor);
         return false;
     }
@@ -36,7 +37,8 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     // file that is already empty is left alone: on ext4 a truncation to zero
     // makes the close write the new contents back at once, which costs a run
     // writing many outputs a few milliseconds each.
-    if (mode != OpenMode::Read && info.st_size > 0 && ::ftruncate(descriptor, 0) != 0) {
+    const bool reading = mode == OpenMode::Read || mode == OpenMode::SharedRead;
+    if (!reading && info.st_size > 0 && ::ftruncate(descriptor, 0) != 0) {
         ::close(descriptor);
         return false;
     }

@@ -62,14 +62,18 @@ constexpr size_t kLargestCall = size_t{1} << 30;
 
 bool SystemFile::open(const std::string& path, OpenMode mode) {
     close();
-    const DWORD access = mode == OpenMode::Read           ? GENERIC_READ
+    const bool reading = mode == OpenMode::Read || mode == OpenMode::SharedRead;
+    const DWORD access = reading                          ? GENERIC_READ
                          : mode == OpenMode::CreateWrite ? GENERIC_WRITE
                                                          : GENERIC_READ | GENERIC_WRITE;
     // No sharing at all: while this handle is open every other open of the
     // file fails, ours included. An existing output is opened as it is and
     // emptied only once that holds, so a held file is never truncated.
-    const DWORD creation = mode == OpenMode::Read ? OPEN_EXISTING : OPEN_ALWAYS;
-    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, 0, nullptr, creation,
+    // A shared read lets every other open in, writers and deleters too.
+    const DWORD creation = reading ? OPEN_EXISTING : OPEN_ALWAYS;
+    const DWORD sharing =
+        mode == OpenMode::SharedRead ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, creation,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;  // folders fail here too
     LARGE_INTEGER size {};
@@ -77,7 +81,7 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
         ::CloseHandle(file);
         return false;
     }
-    if (mode != OpenMode::Read && size.QuadPart > 0) {
+    if (!reading && size.QuadPart > 0) {
         FILE_END_OF_FILE_INFO end {};
         if (!::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) {
             ::CloseHandle(file);

@@ -2,11 +2,13 @@
 
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
+#include "operations/internal/source_kind.h"
 
 namespace kwx {
 
 Outcome openDdtInput(FileReader& input, const std::string& path, DdtHeader& header,
                      RunEvents& host) {
+    if (const Outcome kind = checkDdtSource(path, host); kind != Outcome::Done) return kind;
     DdtHeaderRead read;
     try {
         read = readDdtHeader(input, path);

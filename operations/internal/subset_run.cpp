@@ -7,6 +7,7 @@
 #include "formats/tick_arithmetic.h"
 #include "operations/internal/copy_outcome.h"
 #include "operations/internal/output_guard.h"
+#include "operations/internal/source_kind.h"
 
 namespace kwx {
 namespace {
@@ -45,6 +46,9 @@ Outcome SubsetRun::openFiles() {
         return stopWith(host_, formatText(kCannotOpenInput, inputPath_.c_str()));
     }
     inputLength_ = input_.length();
+    if (const Outcome kind = checkKwxSource(input_, inputPath_, host_); kind != Outcome::Done) {
+        return kind;
+    }
     // Refused before anything is created, however the output spells the input.
     if (OutputGuard({inputPath_}).inputNamedBy(outputPath_) || !output_.create(outputPath_)) {
         return stopWith(host_, formatText(kCannotOpenOutput, outputPath_.c_str()));

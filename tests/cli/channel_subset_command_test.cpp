@@ -61,6 +61,7 @@ TEST_F(ChannelSubsetCommandTest, OptionsChooseChannelsAndStretch) {
         {{"--channels", "1-16", "--no-analog"}, {{1, 100}, {2, 1000}, {2, 3000}, {3, 3000}}},
         {{"--channels", "17"}, {{2, 1000}, {17, 1500}, {0, 2100}, {2, 3000}}},
         {{"--channel-list", "40, 3", "--start", "1.5", "--end", "2.5"}, {{40, 500}, {0, 600}}},
+        {{"--channel-list", "1-2,17"}, {{1, 100}, {2, 1000}, {17, 1500}, {0, 2100}, {2, 3000}}},
         {{"--channels", "1-128", "--start-event", "2", "--end-event", "2"},
          {{2, 0}, {17, 500}, {40, 1000}, {0, 1100}, {2, 2000}, {3, 2000}}},
     };
@@ -76,10 +77,13 @@ TEST_F(ChannelSubsetCommandTest, OptionsChooseChannelsAndStretch) {
 }
 
 TEST_F(ChannelSubsetCommandTest, MessagesGoToStandardError) {
+    // The command line names every entry it cannot take and runs nothing.
     auto run = runCli({"channel-subset", in, "-o", out, "--channel-list", "x,3,0"});
-    EXPECT_EQ(run.exitStatus, 0);  // a skipped token is only a warning
-    EXPECT_EQ(run.err,
-              "Bad channel number in list -- skipping\nBad channel number in list -- skipping\n");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "--channel-list 'x,3,0': 'x' is not a channel number; 0 is outside the channels 1 "
+              "to 128");
+    EXPECT_FALSE(std::filesystem::exists(out));
 
     const auto original = test::readFileBytes(in);
     run = runCli({"channel-subset", in, "-o", in});

@@ -31,11 +31,12 @@ inline bool cliRunsUnderWine() {
     return launcher != nullptr && *launcher != '\0';
 }
 
-inline ProcessResult runCli(std::vector<std::string> arguments) {
+// `interrupted`: started with a Ctrl-C pending (runProcessInterrupted).
+inline ProcessResult runCli(std::vector<std::string> arguments, bool interrupted = false) {
     const char* program = std::getenv("KWXUTIL_CLI_PROGRAM");
     arguments.insert(arguments.begin(), program != nullptr && *program != '\0' ? program : KWXUTIL_CLI);
     if (cliRunsUnderWine()) arguments.insert(arguments.begin(), std::getenv("KWXUTIL_CLI_LAUNCHER"));
-    ProcessResult result = runProcess(arguments);
+    ProcessResult result = interrupted ? runProcessInterrupted(arguments) : runProcess(arguments);
     result.out = withUnixLineEnds(std::move(result.out));
     result.err = withUnixLineEnds(std::move(result.err));
     return result;

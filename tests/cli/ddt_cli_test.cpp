@@ -112,8 +112,9 @@ TEST(DdtCli, SplitTime) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("odd_002.ddt")));
 
     run = runCli(dir, {"ddt-split-time", input, "--seconds", "0"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Please enter a non-zero number for the number of seconds per file\n");
+    EXPECT_EQ(run.status, 2);  // refused before the run, in the dialog's words
+    EXPECT_EQ(run.err,
+              "--seconds 0: Please enter a non-zero number for the number of seconds per file\n");
 
     run = runCli(dir, {"ddt-split-time", input, "--seconds", "30", "--base", ""});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace kwx {
 namespace {
 
@@ -154,6 +158,50 @@ TEST_F(CliTest, InfoNotesTheBlocksTheExtractionStopsAt) {
         EXPECT_EQ(extract.exitStatus, 1);
         EXPECT_EQ(extract.err.rfind("Invalid timestamp at file position " + position + ".\n", 0), 0u)
             << extract.err;
+    }
+}
+
+// The continuous channels hold the samples their stated rate gives, whether
+// the rate needs blocks of 512 samples in a row or leaves some windows empty.
+TEST_F(CliTest, SynthWritesTheSampleRateItsHeaderStates) {
+    for (const int rate : {10000, 1000, 7}) {
+        SCOPED_TRACE(rate);
+        const std::string path = dir.path("rate" + std::to_string(rate) + ".kwx");
+        ASSERT_EQ(cli({"synth", path, "--seconds", "6", "--slow-channels", "2", "--slow-frequency",
+                       std::to_string(rate)})
+                      .exitStatus,
+                  0);
+        const auto info = cli({"info", path, "--json"});
+        ASSERT_EQ(info.exitStatus, 0) << info.out;
+        const auto j = nlohmann::json::parse(info.out);
+        EXPECT_EQ(j["slowChannels"][0]["DigitizingFrequency"], rate);
+        for (const char* channel : {"0", "1"}) {
+            EXPECT_EQ(j["blocks"]["continuousSamplesPerChannel"][channel], 6 * rate);
+        }
+    }
+}
+
+// Every option of every subcommand says what it does: in the help, an option
+// line with a description beside it or on the line below.
+TEST_F(CliTest, EveryOptionHasAHelpText) {
+    const auto overview = cli({"--help"});
+    const std::string listing = overview.out.substr(overview.out.find("Subcommands:"));
+    std::istringstream names(listing);
+    std::string line;
+    std::getline(names, line);
+    while (std::getline(names, line)) {
+        if (line.size() < 3 || line[2] == ' ') continue;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        const auto help = cli({name, "--help"});
+        std::istringstream lines(help.out);
+        std::vector<std::string> all;
+        for (std::string l; std::getline(lines, l);) all.push_back(l);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].rfind("  -", 0) != 0) continue;
+            const bool beside = all[i].find("  ", 3) != std::string::npos;
+            const bool below = i + 1 < all.size() && all[i + 1].rfind("   ", 0) == 0;
+            EXPECT_TRUE(beside || below) << name << ": " << all[i];
+        }
     }
 }
 

@@ -477,6 +477,8 @@ TEST_F(ChannelSubsetTest, FailuresThatLeaveNoUsableOutputRemoveIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = {};
+        // The source is read before the output is made: a failure there leaves none.
+        fs::remove(params.outputPath);
         io_faults::arm(c.call, c.callNumber, {0, EIO});
         EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
         io_faults::disarm();

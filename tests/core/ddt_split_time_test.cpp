@@ -234,8 +234,9 @@ TEST(SplitDdtByTime, FailuresWhileWriting) {
     {
         TimeSplit s;
         DdtBuilder().channels(1).frequency(1000).patternFrames(3000).writeTo(s.input);
-        // Read call 1 takes the header; call 2 is the first copy of samples.
-        io_faults::arm(io_faults::Call::Read, 2, {0, 5 /* EIO */});
+        // Read call 1 tells the file's kind, call 2 takes the header; call 3
+        // is the first copy of samples.
+        io_faults::arm(io_faults::Call::Read, 3, {0, 5 /* EIO */});
         const RunResult result = s.run(1.0f, 2000);
         io_faults::disarm();
         EXPECT_EQ(result, RunResult::Failed);

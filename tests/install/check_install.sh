@@ -77,6 +77,8 @@ for page in kwxutil kwxutil-cli; do
   grep -q "^NAME" <<<"$shown" || fail "$page.1 shows no NAME section"
   grep -q "^       $page - " <<<"$shown" || fail "$page.1 does not name $page"
   grep -q "^EXIT STATUS" <<<"$shown" || fail "$page.1 has no EXIT STATUS section"
+  wide=$(awk 'length > 80' <<<"$shown" | head -n 1)
+  [ -z "$wide" ] || fail "$page.1 has a line wider than the 80-column page: $wide"
 done
 # Every subcommand kwxutil-cli lists has its help in the page.
 shown=$(MANWIDTH=200 man -l "$usr/share/man/man1/kwxutil-cli.1.gz" 2>/dev/null)

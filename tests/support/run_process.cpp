@@ -1,5 +1,6 @@
 #include "run_process.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,23 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+ProcessResult run(const std::vector<std::string>& arguments, bool interrupted);
+
+}  // namespace
+
 ProcessResult runProcess(const std::vector<std::string>& arguments) {
+    return run(arguments, false);
+}
+
+ProcessResult runProcessInterrupted(const std::vector<std::string>& arguments) {
+    return run(arguments, true);
+}
+
+namespace {
+
+ProcessResult run(const std::vector<std::string>& arguments, bool interrupted) {
     char outPath[] = "/tmp/kwxproc-out-XXXXXX";
     char errPath[] = "/tmp/kwxproc-err-XXXXXX";
     const int outFd = mkstemp(outPath);
@@ -28,6 +45,13 @@ ProcessResult runProcess(const std::vector<std::string>& arguments) {
     if (pid == 0) {
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        if (interrupted) {
+            sigset_t interrupt;
+            sigemptyset(&interrupt);
+            sigaddset(&interrupt, SIGINT);
+            sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+            raise(SIGINT);
+        }
         std::vector<char*> argv;
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -46,5 +70,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments) {
     std::remove(errPath);
     return result;
 }
+
+}  // namespace
 
 }  // namespace kwx::test

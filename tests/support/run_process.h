@@ -14,4 +14,8 @@ struct ProcessResult {
 
 ProcessResult runProcess(const std::vector<std::string>& arguments);
 
+// The same, with a Ctrl-C (SIGINT) already pending when the program starts:
+// it is blocked across the start and arrives once the program unblocks it.
+ProcessResult runProcessInterrupted(const std::vector<std::string>& arguments);
+
 }  // namespace kwx::test
