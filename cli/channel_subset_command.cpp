@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "operations/channel_subset.h"
 
 #include <memory>
@@ -80,6 +81,8 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
             ->check(eventChannel);
     end->excludes(endEvent);
     command->add_flag("--no-analog", *noAnalog, "Leave the continuous channels out");
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, noAnalog, list, startEvent, end, endEvent] {
         params->channels = list->count() > 0 ? ChannelChoice::List : ChannelChoice::Range;

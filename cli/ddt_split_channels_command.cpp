@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "operations/split_ddt_by_channel.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, base] {
         params->baseOutputName = base.forInput(params->inputPath);

@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -59,6 +60,8 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
                                "PATH"));
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, seconds, base] {
         params->baseOutputName = base.forInput(params->inputPath);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "operations/save_subset.h"
 
 #include <memory>
@@ -28,6 +29,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     firstMb->excludes(to)->excludes(from)->excludes(zero);
     from->needs(to);
     zero->needs(to);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, firstMb, to] {
         if (firstMb->count() == 0 && to->count() == 0) {

@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "operations/unmerge_files.h"
 
 #include <memory>
@@ -20,6 +21,8 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
                                "PATH"));
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, base] {
         params->baseOutputName = base.forInput(params->inputPath);

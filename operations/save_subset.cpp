@@ -12,7 +12,8 @@ constexpr double kBytesPerMb = 1048576.0;
 class SaveSubsetRun : public SubsetRun {
 public:
     SaveSubsetRun(const SaveSubsetParams& params, RunEvents& host)
-        : SubsetRun(params.sourcePath, params.destinationPath, SaveSubset::kProgressRange, host),
+        : SubsetRun(params.sourcePath, params.destinationPath, params.sync,
+                    SaveSubset::kProgressRange, host),
           p_(params) {}
 
 private:

@@ -24,6 +24,8 @@ int errorNumberFor(DWORD code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: return ENOENT;
         case ERROR_FILE_TOO_LARGE: return EFBIG;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
         default: return EIO;
     }
 }
@@ -88,6 +90,29 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     return true;
 }
 
+std::optional<SystemError> SystemFile::createNew(const std::string& path, OpenMode mode) {
+    close();
+    const DWORD access =
+        mode == OpenMode::CreateReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return std::nullopt;
+}
+
+SystemFile::Hold SystemFile::hold(const std::string& path) {
+    close();
+    // No sharing, as open() takes it: every other open of the file fails.
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Hold::Absent : Hold::Refused;
+    }
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return Hold::Held;
+}
+
 Transfer SystemFile::readAt(uint64_t offset, void* data, size_t n) {
     OVERLAPPED where = at(offset);
     DWORD got = 0;
@@ -128,6 +153,11 @@ std::optional<SystemError> SystemFile::truncate(uint64_t length) {
     if (!::SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) {
         return lastError();
     }
+    return std::nullopt;
+}
+
+std::optional<SystemError> SystemFile::syncToDevice() {
+    if (!::FlushFileBuffers(handleOf(handle_))) return lastError();
     return std::nullopt;
 }
 

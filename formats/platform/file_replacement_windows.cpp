@@ -1,0 +1,28 @@
+#include "formats/platform/file_replacement.h"
+
+#include "formats/platform/system_path.h"
+
+#include <cerrno>
+#include <windows.h>
+
+namespace kwx {
+
+std::optional<SystemError> replaceFile(const std::string& temporary, const std::string& target,
+                                       SystemFile& held, Sync sync) {
+    // A file open without sharing cannot be replaced: it is let go just before.
+    held.close();
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (sync == Sync::On) flags |= MOVEFILE_WRITE_THROUGH;
+    if (::MoveFileExW(systemPath(temporary).c_str(), systemPath(target).c_str(), flags)) {
+        return std::nullopt;
+    }
+    const DWORD code = ::GetLastError();
+    const int number = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? EACCES
+                       : code == ERROR_DISK_FULL                                      ? ENOSPC
+                                                                                      : EIO;
+    return SystemError{number, "system error " + std::to_string(code)};
+}
+
+bool removeFile(const std::string& path) { return ::DeleteFileW(systemPath(path).c_str()) != 0; }
+
+}  // namespace kwx
