@@ -28,6 +28,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       held_(std::move(other.held_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
+      inPlace_(other.inPlace_),
       settled_(std::exchange(other.settled_, true)),
       kept_(other.kept_) {}
 
@@ -39,6 +40,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         held_ = std::move(other.held_);
         path_ = std::move(other.path_);
         temporary_ = std::move(other.temporary_);
+        inPlace_ = other.inPlace_;
         settled_ = std::exchange(other.settled_, true);
         kept_ = other.kept_;
     }
@@ -52,9 +54,14 @@ bool OutputFile::create(const std::string& path, OpenMode mode) {
     settled_ = true;
     // The file under the name is taken before anything is written: one that
     // another run holds (an input being read) refuses, as a truncation would.
-    if (path.empty() || held_.hold(path) == SystemFile::Hold::Refused) {
-        held_.close();
-        return false;
+    inPlace_ = false;
+    const SystemFile::Hold hold = path.empty() ? SystemFile::Hold::Refused : held_.hold(path);
+    if (hold == SystemFile::Hold::Refused) return false;
+    if (hold == SystemFile::Hold::Special) {
+        // A device or a pipe (-o /dev/null) is written as it is, never renamed over.
+        inPlace_ = writer_.create(path, mode);
+        settled_ = !inPlace_;
+        return inPlace_;
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary_ = temporaryNameFor(path);
@@ -72,9 +79,9 @@ bool OutputFile::create(const std::string& path, OpenMode mode) {
 
 void OutputFile::finish() {
     if (settled_) return;
-    if (sync_ == Sync::On) writer_.syncToDevice();
+    if (sync_ == Sync::On && !inPlace_) writer_.syncToDevice();
     writer_.close();
-    takeName();
+    if (!inPlace_) takeName();
     settled_ = true;
 }
 
@@ -96,6 +103,7 @@ void OutputFile::abandon(const WholeLength& wholeLength) noexcept {
     if (settled_) return;
     settled_ = true;
     writer_.abandon();
+    if (inPlace_) return;  // nothing to cut or remove on a device
     if (kept_ || leaveWholeOrNothing(wholeLength)) {
         try {
             if (sync_ == Sync::On) syncLeftover();

@@ -101,6 +101,7 @@ private:
     SystemFile held_;  // the file under the output's name, until the rename
     std::string path_;
     std::string temporary_;
+    bool inPlace_ = false;  // a device or a pipe, written without a temporary file
     bool settled_ = true;
     bool kept_ = false;
 };

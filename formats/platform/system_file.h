@@ -56,8 +56,10 @@ public:
     // taken as CreateWrite.
     std::optional<SystemError> createNew(const std::string& path, OpenMode mode);
     // Opens the existing file `path` for writing without changing a byte and
-    // takes the exclusive access, as open() does before truncating.
-    enum class Hold { Held, Absent, Refused };
+    // takes the exclusive access, as open() does before truncating. Special:
+    // something that is no regular file (a device, a pipe), which is never
+    // replaced; it is not held.
+    enum class Hold { Held, Absent, Refused, Special };
     Hold hold(const std::string& path);
     bool isOpen() const { return handle_ != kClosed; }
 

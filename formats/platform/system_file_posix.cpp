@@ -69,6 +69,10 @@ SystemFile::Hold SystemFile::hold(const std::string& path) {
         ::close(descriptor);
         return Hold::Refused;
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return Hold::Special;
+    }
     handle_ = descriptor;
     return Hold::Held;
 }

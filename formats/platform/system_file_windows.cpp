@@ -109,6 +109,10 @@ SystemFile::Hold SystemFile::hold(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Hold::Absent : Hold::Refused;
     }
+    if (::GetFileType(file) != FILE_TYPE_DISK) {  // NUL, a console, a pipe
+        ::CloseHandle(file);
+        return Hold::Special;
+    }
     handle_ = reinterpret_cast<intptr_t>(file);
     return Hold::Held;
 }

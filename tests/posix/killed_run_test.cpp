@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -82,6 +83,8 @@ struct KilledRunCase {
     // Arguments after the program, with "@" standing for the folder's path.
     std::vector<std::string> arguments;
 };
+
+void PrintTo(const KilledRunCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> inFolder(const std::vector<std::string>& arguments,
                                   const std::string& folder) {
