@@ -1,8 +1,8 @@
 #include "formats/platform/file_replacement.h"
 
+#include "formats/platform/last_error.h"
 #include "formats/platform/system_path.h"
 
-#include <cerrno>
 #include <windows.h>
 
 namespace kwx {
@@ -16,11 +16,7 @@ std::optional<SystemError> replaceFile(const std::string& temporary, const std::
     if (::MoveFileExW(systemPath(temporary).c_str(), systemPath(target).c_str(), flags)) {
         return std::nullopt;
     }
-    const DWORD code = ::GetLastError();
-    const int number = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? EACCES
-                       : code == ERROR_DISK_FULL                                      ? ENOSPC
-                                                                                      : EIO;
-    return SystemError{number, "system error " + std::to_string(code)};
+    return lastError();
 }
 
 bool removeFile(const std::string& path) { return ::DeleteFileW(systemPath(path).c_str()) != 0; }
