@@ -143,13 +143,14 @@ TEST(OutputFile, RefusesWhatCannotBeAFile) {
 
 TEST(OutputFile, ANameNearTheLimitIsWrittenUnderAShortenedTemporaryName) {
     TempDir dir;
-    // 254 bytes, ending in a two-byte character that the shortening must not cut.
-    const std::string name =
-        std::string(200, 'a') + std::string(25, 'b') + "\xc3\xa9" + std::string(23, 'c') + ".kwx";
-    ASSERT_EQ(name.size(), 254u);
-    const std::string temporary = fs::path(temporaryNameFor(dir.path(name))).filename().string();
+    // 254 bytes, a two-byte character where the shortening cuts: it goes whole.
+    const std::string accented = std::string(223, 'a') + "\xc3\xa9" + std::string(25, 'c') + ".kwx";
+    ASSERT_EQ(accented.size(), 254u);
+    const std::string temporary = fs::path(temporaryNameFor(dir.path(accented))).filename().string();
     EXPECT_LE(temporary.size(), kLongestFileName);
-    EXPECT_TRUE(temporary.starts_with("." + std::string(200, 'a')));
+    EXPECT_TRUE(temporary.starts_with("." + std::string(223, 'a') + ".kwxutil-")) << temporary;
+
+    const std::string name = std::string(250, 'n') + ".kwx";
     OutputFile file(OnFailure::Remove, Sync::On);
     ASSERT_TRUE(file.create(dir.path(name)));
     write(file, "whole");
