@@ -87,9 +87,11 @@ TEST(OutputFile, TheNameHoldsTheEarlierFileOrTheWholeOutput) {
                                          std::regex(R"(\.out\.kwx\.kwxutil-[0-9a-f]{16}\.part)")));
             write(file, "new bytes");
             file.writer().flush();
-            EXPECT_EQ(contentsOf(path),
-                      earlier ? std::optional<std::string>("earlier") : std::nullopt)
-                << "the name is untouched while the output is written";
+            // Held, the earlier file cannot be read on Windows: its size tells.
+            EXPECT_EQ(fs::exists(path), earlier);
+            if (earlier) {
+                EXPECT_EQ(fs::file_size(path), 7u) << "the name is untouched while the output is written";
+            }
             if (c.keep) file.keep();
             if (c.finish) {
                 file.finish();
@@ -126,6 +128,7 @@ TEST(OutputFile, AnEarlierFileIsHeldUntilItIsReplaced) {
     write(file, "new");
     file.finish();
     EXPECT_TRUE(reader.open(path));
+    reader.close();
     EXPECT_EQ(contentsOf(path), "new");
 }
 
