@@ -5,6 +5,7 @@
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
+#include "app/model/empty_input.h"
 #include "app/native_path.h"
 #include "operations/channel_files.h"
 #include "operations/header_file_name.h"
@@ -109,7 +110,7 @@ ChannelFilesParams CChannelFilesDlg::parameters() const {
 
 void CChannelFilesDlg::onCreate() {
     takeFields();
-    if (inputPath_.isEmpty()) return;
+    if (startsNoRun(nativePath(inputPath_))) return;
     // The user sees the header file the run writes before it starts.
     const HeaderFileNames names =
         headerFileNamesFor(nativePath(inputPath_), nativePath(headerPath_));

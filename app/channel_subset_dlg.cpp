@@ -5,6 +5,7 @@
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
+#include "app/model/channel_subset_field_bounds.h"
 #include "app/native_path.h"
 #include "operations/channel_subset.h"
 #include "ui_channel_subset_dlg.h"
@@ -79,7 +80,7 @@ CChannelSubsetDlg::CChannelSubsetDlg(DialogContext& context, QWidget* parent)
 CChannelSubsetDlg::~CChannelSubsetDlg() = default;
 
 void CChannelSubsetDlg::exchangeFields(FieldExchange& fx) {
-    using Bounds = ChannelSubset;
+    using Bounds = ChannelSubsetFieldBounds;
     fx.text(kInputEdit, inputPath_);
     fx.text(kOutputEdit, outputPath_);
     fx.integer(kFromChannelEdit, fromChannel_, Bounds::kLowestChannel, Bounds::kHighestChannel);

@@ -4,6 +4,7 @@
 // external events, with every event block and optionally the continuous ones.
 
 #include "app/kwx_dialog.h"
+#include "operations/channel_subset.h"
 
 #include <QString>
 
@@ -12,10 +13,6 @@
 
 namespace Ui {
 class ChannelSubsetDlg;
-}
-
-namespace kwx {
-struct ChannelSubsetParams;
 }
 
 namespace kwx::app {
@@ -40,20 +37,27 @@ private:
 
     std::unique_ptr<Ui::ChannelSubsetDlg> ui_;
 
-    // The fields, with the values each opening starts from.
+    // The fields, with the values each opening starts from: those of the run's
+    // parameters.
+    static inline const ChannelSubsetParams kDefaults{};
     QString inputPath_;
     QString outputPath_;
-    int32_t channelMode_ = 0;  // 0: all in range, 1: individual channels
-    int32_t fromChannel_ = 1;
-    int32_t toChannel_ = 16;
-    QString channelListText_;
-    int32_t startMode_ = 0;  // 0: at a time, 1: at an external event
-    double startSeconds_ = 0.0;
-    int32_t startEventChannel_ = 1;
-    int32_t endMode_ = 0;  // 0: end of file, 1: at a time, 2: at an external event
-    double endSeconds_ = 1000.0;
-    int32_t endEventChannel_ = 1;
-    int32_t saveAnalogFlag_ = 1;
+    // 0: all in range, 1: individual channels
+    int32_t channelMode_ = kDefaults.channels == ChannelChoice::List ? 1 : 0;
+    int32_t fromChannel_ = kDefaults.fromChannel;
+    int32_t toChannel_ = kDefaults.toChannel;
+    QString channelListText_ = QString::fromStdString(kDefaults.channelListText);
+    // 0: at a time, 1: at an external event
+    int32_t startMode_ = kDefaults.start == StretchStart::AtEvent ? 1 : 0;
+    double startSeconds_ = kDefaults.startSeconds;
+    int32_t startEventChannel_ = kDefaults.startEventChannel;
+    // 0: end of file, 1: at a time, 2: at an external event
+    int32_t endMode_ = kDefaults.end == StretchEnd::AtEvent  ? 2
+                       : kDefaults.end == StretchEnd::AtTime ? 1
+                                                             : 0;
+    double endSeconds_ = kDefaults.endSeconds;
+    int32_t endEventChannel_ = kDefaults.endEventChannel;
+    int32_t saveAnalogFlag_ = kDefaults.saveAnalog ? 1 : 0;
 };
 
 }  // namespace kwx::app

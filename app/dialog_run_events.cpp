@@ -2,6 +2,7 @@
 
 #include "app/kwx_dialog.h"
 #include "app/message_sink.h"
+#include "app/native_path.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,12 +33,9 @@ void DialogRunEvents::message(const RunMessage& message) {
     const std::string& text = message.text;
     const std::string& caption = message.caption;
     if (!caption.empty()) {
-        messages_.showNotice(
-            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
-            QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+        messages_.showNotice(fromCoreText(text), fromCoreText(caption));
     } else if (messagesWithoutIcon_) {
-        messages_.showPlainMessage(
-            QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+        messages_.showPlainMessage(fromCoreText(text));
     } else {
         messages_.showMessageBytes(text);
     }
@@ -57,7 +55,7 @@ void DialogRunEvents::setControlsEnabled(std::initializer_list<int> controlIds, 
 }
 
 void DialogRunEvents::status(const std::string& text) {
-    const QString status = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    const QString status = fromCoreText(text);
     QWidget* widget = dialog_.control(statusControl_);
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(status);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(status);

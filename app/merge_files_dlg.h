@@ -3,6 +3,7 @@
 // sorted by creation time, merged one after the other into a new KWX file.
 
 #include "app/kwx_dialog.h"
+#include "operations/merge_files.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@ class MergeFilesDlg;
 }
 
 namespace kwx {
-struct MergeFilesParams;
 struct MergeListEntry;
 }  // namespace kwx
 
@@ -53,8 +53,8 @@ private:
     // lives in the list box only.
     QString outputPath_;
     int32_t sortFlag_ = 1;  // read when files are chosen
-    int32_t gapSeconds_ = 1;
-    int32_t markerFlag_ = 1;
+    int32_t gapSeconds_ = MergeFilesParams{}.gapSeconds;
+    int32_t markerFlag_ = MergeFilesParams{}.addFileMarkers ? 1 : 0;
 };
 
 }  // namespace kwx::app

@@ -3,6 +3,8 @@
 // desktop, one line each on standard error without a display. Tests put a
 // recording sink in their place, so no test waits for a box to be closed.
 
+#include "app/native_path.h"
+
 #include <QString>
 
 #include <string>
@@ -18,11 +20,8 @@ public:
     // The same without an icon (the per-channel files and their PCA). Sinks
     // without icons show the text.
     virtual void showPlainMessage(const QString& text) { showMessage(text); }
-    // A message from the core or the command line, in the local 8-bit encoding
-    // that file paths have there.
-    virtual void showMessageBytes(const std::string& text) {
-        showMessage(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
-    }
+    // A message from the core or the command line, in UTF-8 as the core's paths.
+    virtual void showMessageBytes(const std::string& text) { showMessage(fromCoreText(text)); }
     // A notice in a box of its own with this caption and an exclamation icon
     // (the eigen routine's "did not converge"). Sinks without captions show the text.
     virtual void showNotice(const QString& text, const QString& caption) {

@@ -1,7 +1,6 @@
 #pragma once
-// A file path split into drive and folder, name and extension, as the file
-// choosers and the data-path rule need it. "/rec/day1/a.kwx" splits into
-// "/rec/day1/", "a" and ".kwx"; on Windows "D:\rec\a.kwx" into "D:\rec\", "a", ".kwx".
+// The path rule of formats/path_parts.h for the file choosers and the
+// data-path rule, on QStrings.
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 // the blocks of a time range, optionally shifted to start at 0.
 
 #include "app/kwx_dialog.h"
+#include "operations/save_subset.h"
 
 #include <QString>
 
@@ -39,15 +40,17 @@ private:
 
     std::unique_ptr<Ui::SaveSubsetDlg> ui_;
 
-    // The fields, with the values each opening starts from.
+    // The fields, with the values each opening starts from: those of the run's
+    // parameters.
     QString sourcePath_;
     QString destinationPath_;
-    int32_t sizeLimitMb_ = 10;
-    int32_t mode_ = 1;  // 0: the first N MB, 1: a time range
-    double rangeStartSeconds_ = 0.0;
-    double rangeEndSeconds_ = 100.0;
+    int32_t sizeLimitMb_ = SaveSubsetParams{}.sizeLimitMb;
+    // 0: the first N MB, 1: a time range
+    int32_t mode_ = SaveSubsetParams{}.mode == SubsetMode::TimeRange ? 1 : 0;
+    double rangeStartSeconds_ = SaveSubsetParams{}.rangeStartSeconds;
+    double rangeEndSeconds_ = SaveSubsetParams{}.rangeEndSeconds;
     int32_t splitFlag_ = 0;  // its check box stays hidden: there is no split mode
-    int32_t shiftFlag_ = 0;
+    int32_t shiftFlag_ = SaveSubsetParams{}.shiftTimestamps ? 1 : 0;
 };
 
 }  // namespace kwx::app

@@ -8,6 +8,7 @@
 #include "app/native_path.h"
 #include "operations/ddt_output_names.h"
 #include "app/ddt_split_buttons.h"
+#include "app/model/empty_input.h"
 #include "operations/split_ddt_by_channel.h"
 #include "ui_split_ddt_by_channel_dlg.h"
 
@@ -57,7 +58,7 @@ void CSplitDDTByChannelDlg::onBrowse() {
 
 void CSplitDDTByChannelDlg::onCreate() {
     takeFields();
-    if (inputPath_.isEmpty()) return;
+    if (startsNoRun(nativePath(inputPath_))) return;
     // The user sees the base the run uses before it starts.
     SplitDdtByChannelParams params;
     const std::string input = nativePath(inputPath_);

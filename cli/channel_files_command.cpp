@@ -2,6 +2,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
 #include "operations/channel_files.h"
 
@@ -23,7 +24,7 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
     };
     auto typed = std::make_shared<Typed>();
 
-    command->add_option("SRC", typed->input, "Source KWX file")->required();
+    addInputPath(*command, "SRC", typed->input, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("--header", typed->header,
                         "Header file (default: SRC followed by 0; its extension becomes .kwx0)");
     command->add_flag("--no-pca", typed->noPca, "Do not calculate PCA vectors");

@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
 #include "operations/split_ddt_by_channel.h"
 
@@ -15,10 +16,8 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
         "ddt-split-channels", "Split a DDT file into one DDT file per channel (<base>_ch001.ddt, ...)");
     auto params = std::make_shared<SplitDdtByChannelParams>();
-    command->add_option("SRC", params->inputPath, "DDT file to split")
-        ->required()
-        ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
-                               "PATH"));
+    addInputPath(*command, "SRC", params->inputPath, "DDT file to split",
+                 EmptyInput::IsAUsageError);
     const BaseOption base(*command);
 
     addSyncOption(*command, params->sync);

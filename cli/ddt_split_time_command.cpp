@@ -3,30 +3,23 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
+#include "operations/split_ddt_by_time.h"
 #include "operations/split_time_seconds.h"
 
-#include <optional>
-#include "operations/split_ddt_by_time.h"
-
-#include <cmath>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kwx::cli {
 namespace {
 
-constexpr const char* kGreaterThanTotal =
-    "Can't have a value greater than the total length of the file. Resetting";
-
-// The seconds per file the run gets: the value given, or, when it is above the
-// file's total length, that length (after the message the dialog shows). The
-// total is kept as a float, as in the dialog; it is rounded up so that the
-// single file it gives holds every frame.
+// The seconds per file the run gets, after the seconds rule against the file's
+// total length (kept as a float, as in the dialog).
 std::optional<float> secondsForRun(const std::string& inputPath, double entered, CliHost& host) {
     FileReader file;
     DdtHeaderRead read;
@@ -39,12 +32,10 @@ std::optional<float> secondsForRun(const std::string& inputPath, double entered,
         host.error(read.message);
         return std::nullopt;
     }
-    const float total = totalLengthField(read.header, read.length);
-    if (entered > static_cast<double>(total)) {
-        host.notice(kGreaterThanTotal);  // the run goes on with the whole file
-        return total > 0 ? std::nextafter(total, std::numeric_limits<float>::infinity()) : total;
-    }
-    return toFloatField(entered);
+    const SecondsPerFile seconds =
+        applySecondsRule(entered, totalLengthField(read.header, read.length));
+    if (seconds.reset) host.notice(kSecondsAboveTotal);  // the run goes on with the whole file
+    return seconds.forRun;
 }
 
 }  // namespace
@@ -54,10 +45,8 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
         "ddt-split-time", "Split a DDT file into files of S seconds each (<base>_001.ddt, ...)");
     auto params = std::make_shared<SplitDdtByTimeParams>();
     auto seconds = std::make_shared<double>(0.0);
-    command->add_option("SRC", params->inputPath, "DDT file to split")
-        ->required()
-        ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
-                               "PATH"));
+    addInputPath(*command, "SRC", params->inputPath, "DDT file to split",
+                 EmptyInput::IsAUsageError);
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
     const BaseOption base(*command);
 

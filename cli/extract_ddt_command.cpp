@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
 #include "operations/extract_cont_to_ddt.h"
 
@@ -16,7 +17,7 @@ void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
         "extract-ddt", "Extract the enabled continuous channels of a KWX file into a DDT file");
     auto params = std::make_shared<ExtractContToDdtParams>();
     auto strippedPath = std::make_shared<std::string>();
-    command->add_option("SRC", params->inputPath, "Source KWX file")->required();
+    addInputPath(*command, "SRC", params->inputPath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->ddtOutputPath, "DDT file to write")->required();
     auto* stripped = command->add_option(
         "--stripped", *strippedPath,

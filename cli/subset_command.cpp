@@ -2,7 +2,9 @@
 
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
+#include "formats/text_format.h"
 #include "operations/save_subset.h"
 
 #include <memory>
@@ -13,9 +15,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
         "subset", "Save the first N MB or a time range of a KWX file into a new KWX file");
     auto params = std::make_shared<SaveSubsetParams>();
-    params->rangeStartSeconds = 0.0;
 
-    command->add_option("SRC", params->sourcePath, "Source KWX file")->required();
+    addInputPath(*command, "SRC", params->sourcePath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->destinationPath, "Destination KWX file")
         ->required();
     auto* firstMb = command->add_option("--first-mb", params->sizeLimitMb,
@@ -23,7 +24,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* to = command->add_option("--to", params->rangeEndSeconds,
                                    "End of the time range in seconds (time-range mode)");
     auto* from = command->add_option("--from", params->rangeStartSeconds,
-                                     "Start of the time range in seconds (default 0)");
+                                     formatText("Start of the time range in seconds (default %g)",
+                                                SaveSubsetParams{}.rangeStartSeconds));
     auto* zero = command->add_flag("--zero-timestamps", params->shiftTimestamps,
                                    "Subtract the range start from every written timestamp");
     firstMb->excludes(to)->excludes(from)->excludes(zero);

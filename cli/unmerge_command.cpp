@@ -3,6 +3,7 @@
 #include "cli/base_option.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/input_path.h"
 #include "cli/sync_option.h"
 #include "operations/unmerge_files.h"
 
@@ -16,10 +17,8 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
         "Split a KWX file merged with markers back into one KWX file per merged file "
         "(<base>_001.kwx, ...), each on its own clock");
     auto params = std::make_shared<UnmergeFilesParams>();
-    command->add_option("MERGED", params->inputPath, "KWX file written by merge with markers")
-        ->required()
-        ->check(CLI::Validator([](std::string& s) { return s.empty() ? "empty path" : ""; },
-                               "PATH"));
+    addInputPath(*command, "MERGED", params->inputPath, "KWX file written by merge with markers",
+                 EmptyInput::IsAUsageError);
     const BaseOption base(*command);
 
     addSyncOption(*command, params->sync);

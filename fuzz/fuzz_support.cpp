@@ -11,19 +11,41 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace kwx::fuzz {
 
-const std::string& scratchDir() {
-    static const std::string dir = [] {
-        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/kwxfuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
+namespace {
+
+std::string& scratchDirName() {
+    static std::string dir;
     return dir;
+}
+
+void removeScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchDirName(), ignored);
+}
+
+}  // namespace
+
+// Named after the process, so that fuzz/smoke_run.sh can remove what a run
+// that crashed (and so never reached its exit handlers) left behind.
+const std::string& scratchDir() {
+    static const bool made = [] {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string pattern =
+            std::string(base) + "/kwxfuzz-" + std::to_string(::getpid()) + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        scratchDirName() = pattern;
+        std::atexit(removeScratchDir);
+        return true;
+    }();
+    (void)made;
+    return scratchDirName();
 }
 
 std::string scratchPath(const std::string& name) { return scratchDir() + "/" + name; }

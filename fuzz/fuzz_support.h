@@ -12,7 +12,8 @@
 
 namespace kwx::fuzz {
 
-// A scratch folder for this process (in /dev/shm when it exists).
+// A scratch folder for this process (in /dev/shm when it exists), named
+// kwxfuzz-<pid>-..., removed with everything in it when the process exits.
 const std::string& scratchDir();
 std::string scratchPath(const std::string& name);
 

@@ -9,12 +9,13 @@
 #include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
-#include "operations/channel_pca.h"
-#include "operations/free_space.h"
+#include "operations/internal/channel_pca.h"
+#include "operations/internal/free_space.h"
 #include "operations/header_file_name.h"
-#include "operations/outcome.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/numbered_outputs.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/output_guard.h"
+#include "operations/internal/progress_reporter.h"
 #include "formats/platform/system_path.h"
 
 #include <algorithm>
@@ -162,9 +163,8 @@ Outcome ChannelFilesRun::checkOutputNames() {
     if (const auto clash = OutputGuard({inputPath}).firstClash({names_.headerPath})) {
         return stopWith(host_, formatText(kOutputIsInput, clash->output.c_str()));
     }
-    const NumberedOutputs channelFiles{names_.baseName, "", kFirstChannelFileChannel,
-                                       kLastChannelFileChannel};
-    const auto clash = OutputGuard({inputPath, names_.headerPath}).firstNumberedClash(channelFiles);
+    const auto clash = OutputGuard({inputPath, names_.headerPath})
+                           .firstNumberedClash(channelFileNames(names_.baseName));
     if (!clash) return Outcome::Done;
     return stopWith(host_, clash->other == inputPath
                                ? formatText(kOutputIsInput, clash->output.c_str())
@@ -298,7 +298,7 @@ Outcome ChannelFilesRun::createChannelFile(int channel, int32_t records,
     // Held before it is created, so that it cleans up however the run ends.
     auto& output = *channelFiles_.emplace_back(
         std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole, params_.sync));
-    const std::string path = channelFileName(names_.baseName, channel);
+    const std::string path = channelFileNames(names_.baseName).name(channel);
     if (!output.create(path, fileHeader)) {
         return stopWith(host_, formatText(kCannotOpenChannelFile, path.c_str()));
     }

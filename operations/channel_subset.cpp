@@ -3,13 +3,18 @@
 #include "formats/block_checks.h"
 #include "formats/kwx_format.h"
 #include "formats/tick_arithmetic.h"
-#include "operations/channel_set.h"
-#include "operations/subset_run.h"
+#include "operations/internal/channel_set.h"
+#include "operations/internal/subset_run.h"
 
 #include <optional>
 
 namespace kwx {
 namespace {
+
+// Reading stops at the first block this many ticks past an event-defined end.
+constexpr int64_t kStopMarginTicks = 40000;
+// A start or end not known yet: above every timestamp a block can carry.
+constexpr int64_t kUnknownStamp = (int64_t{1} << 48) - 1;
 
 constexpr const char* kBadChannelNumber = "Bad channel number in list -- skipping";
 
@@ -38,14 +43,14 @@ public:
     bool contains(int64_t t) const { return start_ <= t && t <= end_; }
     // Blocks are roughly in time order, so reading stops a margin past the end event.
     bool pastEnd(int64_t t) const {
-        return endFound_ && t > saturatingAdd(end_, ChannelSubset::kStopMarginTicks);
+        return endFound_ && t > saturatingAdd(end_, kStopMarginTicks);
     }
     int64_t start() const { return start_; }
 
 private:
     const ChannelSubsetParams& p_;
-    int64_t start_ = ChannelSubset::kUnknownStamp;
-    int64_t end_ = ChannelSubset::kUnknownStamp;
+    int64_t start_ = kUnknownStamp;
+    int64_t end_ = kUnknownStamp;
     bool startFound_ = false;
     bool endFound_ = false;
 };

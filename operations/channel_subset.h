@@ -55,17 +55,6 @@ class ChannelSubset {
 public:
     static constexpr int kProgressRange = 50;
 
-    // Bounds of the dialog's channel fields. The run itself takes any value.
-    static constexpr int32_t kLowestChannel = 1;
-    static constexpr int32_t kHighestChannel = 128;
-    static constexpr int32_t kLowestEventChannel = 1;
-    static constexpr int32_t kHighestEventChannel = 16;
-
-    // Reading stops at the first block this many ticks past an event-defined end.
-    static constexpr int64_t kStopMarginTicks = 40000;
-    // A start or end not known yet: above every timestamp a block can carry.
-    static constexpr int64_t kUnknownStamp = (int64_t{1} << 48) - 1;
-
     explicit ChannelSubset(ChannelSubsetParams params) : params_(std::move(params)) {}
 
     // Reports the copying (CopyingBegins, CopyingEnds), the progress and every

@@ -3,7 +3,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
-#include "operations/outcome.h"
+#include "operations/internal/outcome.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,23 +1,12 @@
 #include "operations/ddt_output_names.h"
 
-#include "formats/text_format.h"
+#include "formats/path_parts.h"
 
 namespace kwx {
 
 NamesFromInput namesFromInput(const std::string& inputPath) {
-    // Both separators split a path, so that drive-letter paths split as on Windows.
-    size_t nameStart = 0;
-    const size_t separator = inputPath.find_last_of("/\\");
-    if (separator != std::string::npos) {
-        nameStart = separator + 1;
-    } else if (inputPath.size() >= 2 && inputPath[1] == ':') {
-        nameStart = 2;  // "C:rec.ddt"
-    }
-    const std::string folder = inputPath.substr(0, nameStart);
-    std::string name = inputPath.substr(nameStart);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return {folder, folder + name};
+    const PathParts parts = splitPath(inputPath);
+    return {parts.driveAndFolder, parts.driveAndFolder + parts.name};
 }
 
 std::optional<std::string> typedBaseName(const std::string& text) {
@@ -28,14 +17,6 @@ std::optional<std::string> typedBaseName(const std::string& text) {
 std::string baseNameForRun(const std::string& inputPath,
                            const std::optional<std::string>& baseOutputName) {
     return baseOutputName ? *baseOutputName : inputPath + "0";
-}
-
-std::string channelFileName(const std::string& base, int64_t channel) {
-    return formatText("%s_ch%03lld.ddt", base.c_str(), static_cast<long long>(channel));
-}
-
-std::string intervalFileName(const std::string& base, int64_t fileNumber) {
-    return formatText("%s_%03lld.ddt", base.c_str(), static_cast<long long>(fileNumber));
 }
 
 }  // namespace kwx

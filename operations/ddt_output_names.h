@@ -1,8 +1,8 @@
 #pragma once
-// How the DDT splitting functions name their outputs, and the names the
-// dialogs (and the command line) derive from a chosen input file.
+// The base output name of the DDT splits (and unmerge): the names the dialogs
+// and the command line derive from a chosen input file, and the base a run
+// uses (the numbered names are built from it in internal/numbered_outputs.h).
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,7 +11,8 @@ namespace kwx {
 // What choosing an input with "Browse..." (or pressing Reset) sets: the data
 // path is the file's drive and folder with its trailing separator, the base
 // output name that folder followed by the file name without its extension (the
-// part from the name's last '.'). Both are empty for an empty path.
+// part from the name's last '.'), split by the rule of formats/path_parts.h.
+// Both are empty for an empty path.
 struct NamesFromInput {
     std::string dataPath;
     std::string baseOutputName;
@@ -25,10 +26,5 @@ std::optional<std::string> typedBaseName(const std::string& text);
 // by "0" (C:\data\rec.ddt gives C:\data\rec.ddt0).
 std::string baseNameForRun(const std::string& inputPath,
                            const std::optional<std::string>& baseOutputName);
-
-// "%s_ch%03d.ddt": channel 7 gives <base>_ch007.ddt, channel 1000 <base>_ch1000.ddt.
-std::string channelFileName(const std::string& base, int64_t channel);
-// "%s_%03d.ddt": file 1 gives <base>_001.ddt.
-std::string intervalFileName(const std::string& base, int64_t fileNumber);
 
 }  // namespace kwx

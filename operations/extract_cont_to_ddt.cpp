@@ -9,10 +9,10 @@
 #include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
-#include "operations/frame_ring.h"
-#include "operations/outcome.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/frame_ring.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/output_guard.h"
+#include "operations/internal/progress_reporter.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +49,8 @@ constexpr const char* kBufferOverflow = "Internal buffer overflow. Please contac
 constexpr const char* kFileError = "Error reading file %s";
 
 constexpr double kMegabyte = 1048576.0;
+constexpr int kRingFrames = 80000;
+constexpr int kMostChannels = 64;
 // A block names its slow channel with an int16, so no block reaches a header past this.
 constexpr int32_t kNameableSlowChannels = std::numeric_limits<int16_t>::max() + 1;
 // How often a long walk looks whether the command line was interrupted.
@@ -124,7 +126,7 @@ DdtHeader ddtHeaderFor(const KwxFileHeader& kwx, const ContinuousChannels& chann
 const char* refusalOf(const ContinuousChannels& channels) {
     if (channels.mixed) return kMixedChannels;
     if (channels.count == 0) return kNoChannels;
-    if (channels.count > ExtractContToDdt::kMostChannels) return kTooManyChannels;
+    if (channels.count > kMostChannels) return kTooManyChannels;
     return nullptr;
 }
 
@@ -229,7 +231,7 @@ private:
     // frames go to the DDT output, and every other block goes byte for byte to
     // the stripped output (when there is one).
     Outcome walkBlocks(uint64_t firstBlock) {
-        FrameRing ring(ExtractContToDdt::kRingFrames, static_cast<int>(channels_.count));
+        FrameRing ring(kRingFrames, static_cast<int>(channels_.count));
         ProgressReporter progress(host_, ExtractContToDdt::kProgressRange);
         BlockScanner blocks(source_, firstBlock, length_);
         ScannedBlock block;

@@ -30,8 +30,6 @@ struct ExtractContToDdtParams {
 class ExtractContToDdt {
 public:
     static constexpr int kProgressRange = 50;
-    static constexpr int kRingFrames = 80000;
-    static constexpr int kMostChannels = 64;
 
     // The timestamp rule: a block with a zero TimestampHigh and bit 31 of
     // TimestampLow set (2^31 ticks or later, about 14.9 hours at 40 kHz) stops

@@ -1,7 +1,5 @@
 #include "operations/header_file_name.h"
 
-#include "formats/text_format.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -37,10 +35,6 @@ HeaderFileNames applyHeaderNameRule(const std::string& headerPath) {
 
 HeaderFileNames headerFileNamesFor(const std::string& inputPath, const std::string& headerPath) {
     return applyHeaderNameRule(headerPath.empty() ? inputPath + "0" : headerPath);
-}
-
-std::string channelFileName(const std::string& baseName, int channel) {
-    return formatText("%s%03d", baseName.c_str(), channel);
 }
 
 }  // namespace kwx

@@ -1,6 +1,6 @@
 #pragma once
-// How the channel-files function names its outputs: the header file (.kwx0)
-// and, from its name, the channel files "<base>001" to "<base>128".
+// How the channel-files function names its header file (.kwx0) and the base
+// of its channel files "<base>001" to "<base>128" (internal/numbered_outputs.h).
 
 #include <string>
 
@@ -20,8 +20,5 @@ HeaderFileNames applyHeaderNameRule(const std::string& headerPath);
 // The header path a run uses: the one given, or the input path followed by
 // "0" when none is given, after the rule above.
 HeaderFileNames headerFileNamesFor(const std::string& inputPath, const std::string& headerPath);
-
-// "%s%03d": the base name followed by the channel as three digits.
-std::string channelFileName(const std::string& baseName, int channel);
 
 }  // namespace kwx

@@ -1,6 +1,7 @@
 #include "operations/merge_file_list.h"
 
 #include "formats/platform/creation_time.h"
+#include "operations/internal/merge_list_order.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 // keep the order the file chooser returned them in.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,15 +23,6 @@ struct MergeFileList {
 
     std::vector<std::string> paths() const;
 };
-
-// The file's birth time where the file system records it, otherwise its
-// last-write time; empty when the file's status cannot be read.
-std::optional<int32_t> creationTimeSortKey(const std::string& path);
-
-// Adds one entry: with sorting on, before the first entry whose key is greater
-// (signed comparison); otherwise, or when there is none, at the end.
-void insertIntoMergeList(std::vector<MergeListEntry>& list, MergeListEntry entry,
-                         bool sortByCreationTime);
 
 // Builds the list from the chooser's paths, in the chooser's order.
 MergeFileList buildMergeFileList(const std::vector<std::string>& chosenPaths,

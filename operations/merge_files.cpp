@@ -8,9 +8,9 @@
 #include "formats/kwx_output.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
-#include "operations/outcome.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/output_guard.h"
+#include "operations/internal/progress_reporter.h"
 
 #include <array>
 #include <cstring>

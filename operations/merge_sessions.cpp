@@ -5,6 +5,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
+#include "operations/internal/merge_session_finder.h"
 #include "operations/merge_files.h"
 
 #include <algorithm>

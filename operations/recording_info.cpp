@@ -7,7 +7,7 @@
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "operations/merge_files.h"
-#include "operations/outcome.h"
+#include "operations/internal/outcome.h"
 
 #include <algorithm>
 #include <array>

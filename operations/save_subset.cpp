@@ -2,12 +2,14 @@
 
 #include "formats/kwx_format.h"
 #include "formats/tick_arithmetic.h"
-#include "operations/subset_run.h"
+#include "operations/internal/subset_run.h"
 
 namespace kwx {
 namespace {
 
 constexpr double kBytesPerMb = 1048576.0;
+// Blocks up to this many ticks past the range end may still be in range.
+constexpr int64_t kStopMarginTicks = 40000;
 
 class SaveSubsetRun : public SubsetRun {
 public:
@@ -32,7 +34,7 @@ void SaveSubsetRun::prepare(const KwxFileHeader& header) {
     if (p_.mode != SubsetMode::TimeRange) return;
     rangeStart_ = secondsToTicks(header.TickRate, p_.rangeStartSeconds);
     rangeEnd_ = secondsToTicks(header.TickRate, p_.rangeEndSeconds);
-    stopAfter_ = saturatingAdd(rangeEnd_, SaveSubset::kStopMarginTicks);
+    stopAfter_ = saturatingAdd(rangeEnd_, kStopMarginTicks);
     if (p_.shiftTimestamps) shift_ = rangeStart_;
 }
 

@@ -31,8 +31,6 @@ struct SaveSubsetParams {
 class SaveSubset {
 public:
     static constexpr int kProgressRange = 50;
-    // Blocks up to this many ticks past the range end may still be in range.
-    static constexpr int64_t kStopMarginTicks = 40000;
 
     explicit SaveSubset(SaveSubsetParams params) : params_(std::move(params)) {}
     // Completed at a normal end; Failed when a file could not be opened or the

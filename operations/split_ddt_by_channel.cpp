@@ -4,7 +4,8 @@
 #include "formats/ddt_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
-#include "operations/ddt_split_run.h"
+#include "operations/internal/ddt_split_run.h"
+#include "operations/internal/numbered_outputs.h"
 
 #include <algorithm>
 #include <optional>
@@ -97,7 +98,7 @@ private:
     }
 
     NumberedOutputs outputNames() const override {
-        return NumberedOutputs{base_ + "_ch", ".ddt", 1, header_.ChannelCount};
+        return channelDdtNames(base_, header_.ChannelCount);
     }
 
     Outcome writeOutputs() override {
@@ -118,8 +119,9 @@ private:
         outputHeader.ChannelCount = 1;
         const auto channels = static_cast<size_t>(header_.ChannelCount);
         outputs_.reserve(channels);
+        const NumberedOutputs names = outputNames();
         for (size_t j = 0; j < channels; ++j) {
-            const std::string name = channelFileName(base_, static_cast<int64_t>(j) + 1);
+            const std::string name = names.name(static_cast<int64_t>(j) + 1);
             // Whole chunks go straight to the file, so the outputs need no buffers.
             DdtOutput& output = outputs_.emplace_back(OnFailure::KeepWhole, sync_, 0);
             if (!output.create(name)) return cannotOpenOutput(name);

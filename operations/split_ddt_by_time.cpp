@@ -3,7 +3,8 @@
 #include "formats/ddt_output.h"
 #include "formats/text_format.h"
 #include "operations/ddt_output_names.h"
-#include "operations/ddt_split_run.h"
+#include "operations/internal/ddt_split_run.h"
+#include "operations/internal/numbered_outputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ private:
     NumberedOutputs outputNames() const override {
         const auto perFile = static_cast<uint64_t>(perFile_);
         const auto fileCount = static_cast<int64_t>(frames_ / perFile + (frames_ % perFile != 0));
-        return NumberedOutputs{base_ + "_", ".ddt", 1, fileCount};
+        return intervalDdtNames(base_, fileCount);
     }
 
     // Each output is created, written and closed before the next; its header's
@@ -112,7 +113,7 @@ private:
     // As far as written, an output keeps whole frames; one whose header did
     // not reach the disk is removed.
     Outcome createOutput(int64_t k) {
-        const std::string name = intervalFileName(base_, k);
+        const std::string name = outputNames().name(k);
         output_.emplace(OnFailure::KeepWhole, sync_);
         if (!output_->create(name)) return cannotOpenOutput(name);
         ++filesCreated_;

@@ -1,6 +1,7 @@
 #include "operations/split_time_seconds.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -35,6 +36,19 @@ float toFloatField(double value) {
     if (value > kLargest) return std::numeric_limits<float>::infinity();
     if (value < -kLargest) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
+}
+
+SecondsPerFile applySecondsRule(double entered, float totalLength) {
+    if (entered > static_cast<double>(totalLength)) {
+        return {true, totalLength, secondsForWholeFile(totalLength)};
+    }
+    const float seconds = toFloatField(entered);
+    return {false, seconds, seconds};
+}
+
+float secondsForWholeFile(float totalLength) {
+    if (!(totalLength > 0.0f)) return totalLength;
+    return std::nextafter(totalLength, std::numeric_limits<float>::infinity());
 }
 
 float totalLengthField(const DdtHeader& header, uint64_t fileLength) {

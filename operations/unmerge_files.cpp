@@ -9,9 +9,11 @@
 #include "formats/tick_arithmetic.h"
 #include "operations/ddt_output_names.h"
 #include "operations/merge_sessions.h"
-#include "operations/outcome.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/merge_session_finder.h"
+#include "operations/internal/numbered_outputs.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/output_guard.h"
+#include "operations/internal/progress_reporter.h"
 
 #include <algorithm>
 #include <optional>
@@ -58,8 +60,11 @@ private:
     Outcome writeSession(BlockScanner& scanner, size_t index);
     Outcome copySessionBlocks(BlockScanner& scanner, const MergeSession& session);
     bool stopRequested(uint64_t bytesDone);
+    NumberedOutputs outputNames() const {
+        return sessionKwxNames(base_, static_cast<int64_t>(survey_.sessions.size()));
+    }
     std::string outputName(size_t index) const {
-        return UnmergeFiles::outputName(base_, static_cast<int64_t>(index) + 1);
+        return outputNames().name(static_cast<int64_t>(index) + 1);
     }
 
     const UnmergeFilesParams& p_;
@@ -120,9 +125,7 @@ Outcome UnmergeRun::findSessions() {
 }
 
 Outcome UnmergeRun::checkOutputNames() {
-    const NumberedOutputs outputs{base_ + "_", ".kwx", 1,
-                                  static_cast<int64_t>(survey_.sessions.size())};
-    const auto clash = OutputGuard({p_.inputPath}).firstNumberedClash(outputs);
+    const auto clash = OutputGuard({p_.inputPath}).firstNumberedClash(outputNames());
     if (!clash) return Outcome::Done;
     return stopWith(host_, formatText(kOutputIsInput, clash->output.c_str()));
 }
@@ -218,7 +221,7 @@ bool UnmergeRun::stopRequested(uint64_t bytesDone) {
 }  // namespace
 
 std::string UnmergeFiles::outputName(const std::string& base, int64_t sessionNumber) {
-    return NumberedOutputs{base + "_", ".kwx", sessionNumber, sessionNumber}.name(sessionNumber);
+    return sessionKwxNames(base, sessionNumber).name(sessionNumber);
 }
 
 RunResult UnmergeFiles::run(RunEvents& host) {

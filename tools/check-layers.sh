@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a source file of a layer includes a header of a layer above it.
+# Fails when a source file of a layer includes a header of a layer above it,
+# or a header of a folder private to another layer (operations/internal/).
 # Every quoted or angled include whose first folder is a folder of this
 # project must name the file's own folder or one the rules below allow.
 #   tools/check-layers.sh [SOURCE_ROOT]
@@ -21,8 +22,13 @@ operations/               formats numeric
 app/                      operations formats numeric
 app/model/                operations formats
 cli/                      operations formats numeric synth
+cli/channel_subset_command.cpp  app/model/channel_subset_field_bounds.h  # the dialog's bounds
 EOF
 )
+
+# Folders that only their own layer may include: operations/internal/ holds
+# what the run types share, not part of what the faces may call.
+private_folders=(operations/internal/)
 
 layers=()
 while read -r files _; do
@@ -78,7 +84,14 @@ while IFS= read -r hit; do
     if ! $ok; then
         echo "$file: includes $include, outside what $layer/ may use (${allowed:-nothing of ours})" >&2
         failures=$((failures + 1))
+        continue
     fi
+    for private in "${private_folders[@]}"; do
+        if [[ $include == "$private"* ]]; then
+            echo "$file: includes $include, which only ${private%%/*}/ may use" >&2
+            failures=$((failures + 1))
+        fi
+    done
 done < <(grep -rHE --include='*.h' --include='*.cpp' "$include_line" "${present[@]}" | sort)
 
 if ((failures > 0)); then

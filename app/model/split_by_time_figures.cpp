@@ -1,5 +1,6 @@
 #include "app/model/split_by_time_figures.h"
 
+#include "app/model/empty_input.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/text_format.h"
@@ -14,8 +15,6 @@
 namespace kwx {
 namespace {
 
-constexpr const char* kGreaterThanTotal =
-    "Can't have a value greater than the total length of the file. Resetting";
 constexpr const char* kZeroSeconds =
     "Please enter a non-zero number for the number of seconds per file";
 constexpr double kMegabyte = 1048576.0;
@@ -85,7 +84,7 @@ void SplitByTimeFigures::secondsTextChanged(const std::string& text) {
 
 std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     takeFields();
-    if (fields_.inputPath.empty()) return std::nullopt;
+    if (startsNoRun(fields_.inputPath)) return std::nullopt;
     loadHeader(true);
     fields_.baseOutputName =
         baseNameForRun(fields_.inputPath, typedBaseName(fields_.baseOutputName));
@@ -97,7 +96,9 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     SplitDdtByTimeParams params;
     params.inputPath = fields_.inputPath;
     params.baseOutputName = fields_.baseOutputName;
-    params.secondsPerFile = fields_.secondsPerFile;
+    // After a reset the run gets every frame in one file, as the total shown says.
+    params.secondsPerFile = runWholeFile_ ? secondsForWholeFile(fields_.totalLength)
+                                          : fields_.secondsPerFile;
     return params;
 }
 
@@ -153,6 +154,7 @@ void SplitByTimeFigures::loadHeader(bool keepSeconds) {
     }
     fields_.totalLength = totalLengthField(read.header, read.length);
     if (!keepSeconds) {
+        runWholeFile_ = false;
         fields_.secondsPerFile = toFloatField(static_cast<double>(fields_.totalLength) * 0.5);
         fields_.secondsText = secondsTextOf(fields_.secondsPerFile);
     }
@@ -181,12 +183,14 @@ void SplitByTimeFigures::secondsRule(int nesting) {
     if (nesting > kMostNestedRuleRuns) return;
     takeFields();
     const double entered = leadingDecimalNumber(fields_.secondsText);
-    if (entered > static_cast<double>(fields_.totalLength)) {
-        host_.notice(kGreaterThanTotal);  // the seconds become the total
-        fields_.secondsPerFile = fields_.totalLength;
+    const SecondsPerFile seconds = applySecondsRule(entered, fields_.totalLength);
+    fields_.secondsPerFile = seconds.shown;
+    if (seconds.reset) {
+        host_.notice(kSecondsAboveTotal);  // the seconds shown become the total
         fields_.secondsText = secondsTextOf(fields_.totalLength);
-    } else {
-        fields_.secondsPerFile = toFloatField(entered);
+        runWholeFile_ = true;
+    } else if (nesting == 0) {
+        runWholeFile_ = false;  // the user's own value; the reset's text read back keeps the reset
     }
     recompute(nesting);
 }

@@ -64,7 +64,9 @@ public:
     void secondsTextChanged(const std::string& text);
     // "Create split files now!" (1006): reloads the header keeping the seconds
     // entered, applies the empty-base rule and the zero check. Returns what to
-    // run SplitDdtByTime with, or nothing when the run ends here.
+    // run SplitDdtByTime with, or nothing when the run ends here. After the
+    // seconds were reset to the total, the run is given the seconds that put
+    // every frame in one file.
     std::optional<SplitDdtByTimeParams> prepareRun();
 
     // The fields.
@@ -112,6 +114,8 @@ private:
     Texts texts_;
     std::string dataPath_;
     bool leftoverLineVisible_ = true;
+    // The seconds were reset to the total: the run is given the whole file.
+    bool runWholeFile_ = false;
 };
 
 }  // namespace kwx

@@ -4,6 +4,7 @@
 
 #include "app/merge_files_dlg.h"
 #include "app/multi_select_answer.h"
+#include "operations/internal/merge_list_order.h"
 #include "operations/merge_file_list.h"
 #include "operations/merge_files.h"
 

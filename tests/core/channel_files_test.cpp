@@ -5,8 +5,9 @@
 #include "formats/io_fault_injection.h"
 #include "formats/kwx_format.h"
 #include "operations/channel_files.h"
-#include "operations/channel_pca.h"
+#include "operations/internal/channel_pca.h"
 #include "operations/header_file_name.h"
+#include "operations/internal/numbered_outputs.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
@@ -108,7 +109,7 @@ protected:
     RunResult run(RecordingHost& host, bool pca = true, int32_t limit = 10000) {
         return run(host, params(pca, limit));
     }
-    std::string channelFile(int channel) const { return channelFileName(input, channel); }
+    std::string channelFile(int channel) const { return channelFileNames(input).name(channel); }
     std::vector<std::string> channelFilesOnDisk() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.root())) {

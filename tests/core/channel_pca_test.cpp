@@ -4,7 +4,7 @@
 
 #include "formats/channel_file_format.h"
 #include "numeric/waveform_pca.h"
-#include "operations/channel_pca.h"
+#include "operations/internal/channel_pca.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>

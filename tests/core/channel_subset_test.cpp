@@ -2,7 +2,7 @@
 // times or events, the checks, and what the output holds after every kind of stop.
 
 #include "formats/io_fault_injection.h"
-#include "operations/channel_set.h"
+#include "operations/internal/channel_set.h"
 #include "operations/channel_subset.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"

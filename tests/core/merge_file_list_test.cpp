@@ -2,6 +2,7 @@
 
 #include "formats/platform/creation_time.h"
 #include "operations/merge_file_list.h"
+#include "operations/internal/merge_list_order.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The output guard: which names reach an input, for single outputs and for
 // families of numbered outputs.
 
-#include "operations/output_guard.h"
+#include "operations/internal/output_guard.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // notices on as warnings). A refusal is framed by started and ended like any run.
 
 #include "numeric/one_based.h"
-#include "operations/channel_pca.h"
+#include "operations/internal/channel_pca.h"
 #include "operations/channel_subset.h"
 #include "operations/merge_files.h"
 #include "operations/split_ddt_by_time.h"

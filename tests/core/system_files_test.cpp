@@ -8,7 +8,7 @@
 #include "formats/platform/creation_time.h"
 #include "formats/platform/system_path.h"
 #include "operations/merge_file_list.h"
-#include "operations/output_guard.h"
+#include "operations/internal/output_guard.h"
 #include "operations/save_subset.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"

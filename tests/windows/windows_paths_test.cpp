@@ -4,8 +4,8 @@
 
 #include "formats/file_writer.h"
 #include "formats/platform/system_path.h"
-#include "operations/free_space.h"
-#include "operations/output_guard.h"
+#include "operations/internal/free_space.h"
+#include "operations/internal/output_guard.h"
 #include "operations/save_subset.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"

@@ -135,6 +135,36 @@ TEST(SplitByTimeFigures, ATotalShownWithSixDigitsCanResetTwice) {
     EXPECT_FALSE(d.figures.leftoverLineVisible());
 }
 
+// After "Resetting" the dialog shows the total, and the run writes one file
+// holding every frame: the float total alone (100, for 100.000001 s) would
+// give 999 frames per file and leave the last frame for a second file.
+TEST(SplitByTimeFigures, SecondsAboveTheTotalRunAsOneWholeFile) {
+    Dialog d;
+    DdtBuilder().channels(1).frequency(1000.0 / 100.000001).patternFrames(1000).writeTo(d.input);
+    d.figures.browsed(d.input);
+    d.figures.secondsTextChanged("200");
+    EXPECT_EQ(d.host.messages, std::vector<std::string>{kResetting});
+    d.figures.setControlText(F::kBaseOutputName, d.dir.path("all"));
+    auto params = d.figures.prepareRun();
+    ASSERT_TRUE(params.has_value());
+    EXPECT_EQ(d.figures.controlText(F::kTotalLength), "100");
+    EXPECT_EQ(d.figures.controlText(F::kSecondsText), "100.000000");
+    EXPECT_EQ(d.figures.controlText(F::kNumberOfFiles), "1");
+    EXPECT_EQ(params->secondsPerFile, secondsForWholeFile(d.figures.totalLength()));
+    EXPECT_GT(params->secondsPerFile, d.figures.totalLength());
+    EXPECT_EQ(SplitDdtByTime(*params).run(d.host), RunResult::Completed);
+    EXPECT_EQ(test::readFileBytes(d.dir.path("all_001.ddt")), test::readFileBytes(d.input));
+    EXPECT_FALSE(std::filesystem::exists(d.dir.path("all_002.ddt")));
+
+    // A value the user types afterwards is the run's again, and so is a fresh load.
+    d.figures.secondsTextChanged("30");
+    EXPECT_EQ(d.figures.prepareRun()->secondsPerFile, 30.0f);
+    d.figures.secondsTextChanged("200");
+    d.figures.reset();
+    EXPECT_EQ(d.figures.prepareRun()->secondsPerFile, d.figures.secondsPerFile());
+    EXPECT_LT(d.figures.secondsPerFile(), d.figures.totalLength());
+}
+
 TEST(SplitByTimeFigures, ResetRestoresHalfTheLengthAndTheNames) {
     Dialog d;
     d.browseHundredSeconds();

@@ -8,6 +8,8 @@
 // yet, when they are the same place once made absolute and normal with every
 // link in them followed.
 
+#include "operations/internal/numbered_outputs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,17 +18,6 @@
 namespace kwx {
 
 bool namesSameFile(const std::string& a, const std::string& b);
-
-// Outputs named "<prefix><number><suffix>" for the numbers first..last, the
-// number printed as "%03d" (at least three digits).
-struct NumberedOutputs {
-    std::string prefix;
-    std::string suffix;
-    int64_t first = 1;
-    int64_t last = 0;
-
-    std::string name(int64_t number) const;
-};
 
 class OutputGuard {
 public:

@@ -1,4 +1,4 @@
-#include "operations/progress_reporter.h"
+#include "operations/internal/progress_reporter.h"
 
 #include <cmath>
 

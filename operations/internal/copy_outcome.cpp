@@ -1,4 +1,4 @@
-#include "operations/copy_outcome.h"
+#include "operations/internal/copy_outcome.h"
 
 #include "formats/file_error.h"
 #include "formats/kwx_output.h"

@@ -2,7 +2,7 @@
 // Opening the DDT input of a split: the header read with its messages shown.
 
 #include "formats/ddt_format.h"
-#include "operations/outcome.h"
+#include "operations/internal/outcome.h"
 #include "operations/run_events.h"
 
 #include <string>

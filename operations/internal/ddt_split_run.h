@@ -9,9 +9,9 @@
 
 #include "formats/ddt_format.h"
 #include "formats/file_reader.h"
-#include "operations/outcome.h"
-#include "operations/output_guard.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/output_guard.h"
+#include "operations/internal/progress_reporter.h"
 #include "operations/run_events.h"
 
 #include <cstdint>

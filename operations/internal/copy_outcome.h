@@ -2,7 +2,7 @@
 // What the outcome of its copying makes of the output of a KWX-writing run:
 // the shared ending of the functions that keep what they wrote.
 
-#include "operations/outcome.h"
+#include "operations/internal/outcome.h"
 #include "operations/run_events.h"
 
 #include <string>

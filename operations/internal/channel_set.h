@@ -41,9 +41,4 @@ struct ParsedChannelList {
 // bad; any other value, negative or above 128 too, is kept.
 ParsedChannelList parseChannelList(std::string_view text);
 
-// The value of one token: leading white space, an optional sign, then decimal
-// digits up to the first other character; 0 when there are none. Values beyond
-// the 32-bit range stop at its ends.
-int32_t channelTokenValue(std::string_view token);
-
 }  // namespace kwx

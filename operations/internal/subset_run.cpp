@@ -1,12 +1,12 @@
-#include "operations/subset_run.h"
+#include "operations/internal/subset_run.h"
 
 #include "formats/block_checks.h"
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
-#include "operations/copy_outcome.h"
-#include "operations/output_guard.h"
+#include "operations/internal/copy_outcome.h"
+#include "operations/internal/output_guard.h"
 
 namespace kwx {
 namespace {

@@ -11,8 +11,8 @@
 #include "formats/file_reader.h"
 #include "formats/kwx_format.h"
 #include "formats/kwx_output.h"
-#include "operations/outcome.h"
-#include "operations/progress_reporter.h"
+#include "operations/internal/outcome.h"
+#include "operations/internal/progress_reporter.h"
 #include "operations/run_events.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "operations/ddt_split_run.h"
+#include "operations/internal/ddt_split_run.h"
 
 #include "formats/file_error.h"
 #include "formats/text_format.h"
-#include "operations/ddt_input.h"
-#include "operations/free_space.h"
+#include "operations/internal/ddt_input.h"
+#include "operations/internal/free_space.h"
 
 namespace kwx {
 namespace {

@@ -1,4 +1,4 @@
-#include "operations/output_guard.h"
+#include "operations/internal/output_guard.h"
 
 #include "formats/platform/file_identity.h"
 #include "formats/platform/system_path.h"
@@ -100,12 +100,6 @@ bool namesSameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     FolderPlaces folders;
     return identify(a, folders).sameAs(identify(b, folders));
-}
-
-std::string NumberedOutputs::name(int64_t number) const {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%03lld", static_cast<long long>(number));
-    return prefix + digits + suffix;
 }
 
 OutputGuard::OutputGuard(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}

@@ -1,4 +1,4 @@
-#include "operations/ddt_input.h"
+#include "operations/internal/ddt_input.h"
 
 #include "formats/file_error.h"
 #include "formats/file_reader.h"

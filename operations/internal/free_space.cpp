@@ -1,4 +1,4 @@
-#include "operations/free_space.h"
+#include "operations/internal/free_space.h"
 
 #include "formats/platform/system_path.h"
 #include "formats/platform/volume_space.h"

@@ -1,4 +1,4 @@
-#include "operations/channel_pca.h"
+#include "operations/internal/channel_pca.h"
 
 #include "formats/byte_order.h"
 #include "formats/file_writer.h"

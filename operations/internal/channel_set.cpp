@@ -1,10 +1,33 @@
-#include "operations/channel_set.h"
+#include "operations/internal/channel_set.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
 namespace kwx {
+namespace {
+
+// The value of one token: leading white space, an optional sign, then decimal
+// digits up to the first other character; 0 when there are none. Values beyond
+// the 32-bit range stop at its ends.
+int32_t channelTokenValue(std::string_view token) {
+    size_t at = 0;
+    while (at < token.size() && std::isspace(static_cast<unsigned char>(token[at]))) ++at;
+    bool negative = false;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+        negative = token[at] == '-';
+        ++at;
+    }
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    int64_t magnitude = 0;
+    for (; at < token.size() && std::isdigit(static_cast<unsigned char>(token[at])); ++at) {
+        magnitude = std::min<int64_t>(magnitude * 10 + (token[at] - '0'), kLimit);
+    }
+    const int64_t value = negative ? -magnitude : std::min<int64_t>(magnitude, kLimit - 1);
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
 
 ChannelSet ChannelSet::range(int32_t from, int32_t to) {
     ChannelSet set;
@@ -28,22 +51,6 @@ void ChannelSet::add(int32_t channel) {
     members_.set(static_cast<size_t>(channel - kLowest));
 }
 
-int32_t channelTokenValue(std::string_view token) {
-    size_t at = 0;
-    while (at < token.size() && std::isspace(static_cast<unsigned char>(token[at]))) ++at;
-    bool negative = false;
-    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
-        negative = token[at] == '-';
-        ++at;
-    }
-    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t magnitude = 0;
-    for (; at < token.size() && std::isdigit(static_cast<unsigned char>(token[at])); ++at) {
-        magnitude = std::min<int64_t>(magnitude * 10 + (token[at] - '0'), kLimit);
-    }
-    const int64_t value = negative ? -magnitude : std::min<int64_t>(magnitude, kLimit - 1);
-    return static_cast<int32_t>(value);
-}
 
 ParsedChannelList parseChannelList(std::string_view text) {
     ParsedChannelList parsed;
