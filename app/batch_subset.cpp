@@ -26,6 +26,7 @@ int runBatchSubset(const CommandLineValues& values, MessageSink& messages) {
     params.rangeStartSeconds = values.rangeStartSeconds;
     params.rangeEndSeconds = values.rangeEndSeconds;
     params.shiftTimestamps = values.shiftTimestamps;
+    params.sync = values.sync ? Sync::On : Sync::Off;
 
     MessageSinkHost host(messages);
     return SaveSubset(params).run(host) == RunResult::Failed ? 1 : 0;

@@ -63,6 +63,8 @@ void CKwxUtilCommandLineInfo::parseFlag(const std::string& name) {
         endPending_ = true;
     } else if (name == "ZEROTIMESTAMPS") {
         values_.shiftTimestamps = true;
+    } else if (name == "SYNC") {
+        values_.sync = true;
     } else {
         showMessage_(kUnknownFlag + name);
     }

@@ -19,6 +19,7 @@ struct CommandLineValues {
     double rangeStartSeconds = -1.0;
     double rangeEndSeconds = -1.0;
     bool shiftTimestamps = false;
+    bool sync = false;  // -SYNC: the output flushed to the disk before it takes its name
     bool batchRequested = false;
 };
 

@@ -4,6 +4,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/sync_option.h"
 #include "operations/channel_files.h"
 #include "operations/header_file_name.h"
 
@@ -32,6 +33,8 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
     command->add_option("--pca-limit", params->pcaWaveformLimit,
                         "Use at most about N waveforms per channel for the PCA (0 or less: all)")
         ->capture_default_str();
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, typed] {
         params->inputPath = typed->input;

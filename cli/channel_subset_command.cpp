@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/input_path.h"
 #include "cli/source_facts.h"
+#include "cli/sync_option.h"
 #include "formats/text_format.h"
 #include "operations/channel_subset.h"
 
@@ -101,6 +102,8 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
             ->check(eventChannel);
     end->excludes(endEvent);
     command->add_flag("--no-analog", *noAnalog, "Leave the continuous channels out");
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, noAnalog, channels, channelsText, list, listText,
                        startEvent, end, endEvent] {

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/ddt_input_facts.h"
 #include "cli/input_path.h"
+#include "cli/sync_option.h"
 #include "operations/ddt_output_names.h"
 #include "operations/split_ddt_by_channel.h"
 
@@ -23,6 +24,8 @@ void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
     addInputPath(*command, "SRC", params->inputPath, "DDT file to split",
                  EmptyInput::IsAUsageError);
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, base] {
         params->baseOutputName = base.forInput(params->inputPath);

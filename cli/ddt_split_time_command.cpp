@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/ddt_input_facts.h"
 #include "cli/input_path.h"
+#include "cli/sync_option.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -68,6 +69,8 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
                  EmptyInput::IsAUsageError);
     command->add_option("--seconds", *seconds, "Seconds of data in each output file")->required();
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, seconds, base] {
         params->baseOutputName = base.forInput(params->inputPath);

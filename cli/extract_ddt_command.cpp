@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/input_path.h"
 #include "cli/source_facts.h"
+#include "cli/sync_option.h"
 #include "operations/extract_cont_to_ddt.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
     auto* stripped = command->add_option(
         "--stripped", *strippedPath,
         "Also write a copy of the KWX file without its continuous data");
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, strippedPath, stripped] {
         if (stripped->count() > 0) params->strippedOutputPath = *strippedPath;

@@ -4,6 +4,7 @@
 #include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/sync_option.h"
 #include "operations/merge_file_list.h"
 #include "operations/merge_files.h"
 
@@ -30,6 +31,8 @@ void addMergeCommand(CLI::App& app, CommandAction& action) {
     command->add_flag("--sort", *sort,
                       "Merge in order of creation time (birth time where the file system "
                       "records it, else last-write time); equal times keep the given order");
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, noMarkers, sort] {
         params->addFileMarkers = !*noMarkers;

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/input_path.h"
 #include "cli/source_facts.h"
+#include "cli/sync_option.h"
 #include "formats/text_format.h"
 #include "operations/save_subset.h"
 
@@ -54,6 +55,8 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* zero = command->add_flag("--zero-timestamps", params->shiftTimestamps,
                                    "Subtract the range start from every written timestamp");
     firstMb->excludes(to)->excludes(from)->excludes(zero);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, firstMb, from, to] {
         if (firstMb->count() == 0 && to->count() == 0 && from->count() == 0) {

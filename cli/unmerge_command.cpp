@@ -5,6 +5,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/sync_option.h"
 #include "operations/ddt_output_names.h"
 #include "operations/unmerge_files.h"
 
@@ -23,6 +24,8 @@ void addUnmergeCommand(CLI::App& app, CommandAction& action) {
     addInputPath(*command, "MERGED", params->inputPath, "KWX file written by merge with markers",
                  EmptyInput::IsAUsageError);
     const BaseOption base(*command);
+
+    addSyncOption(*command, params->sync);
 
     command->callback([&action, params, base] {
         params->baseOutputName = base.forInput(params->inputPath);

@@ -26,7 +26,8 @@ public:
     // records; a list never has to be held whole.
     static constexpr size_t kListEntriesPerWrite = 512;
 
-    explicit ChannelFileOutput(OnFailure onFailure) : file_(onFailure, kBufferSize) {}
+    explicit ChannelFileOutput(OnFailure onFailure, Sync sync = Sync::Off)
+        : file_(onFailure, sync, kBufferSize) {}
     ~ChannelFileOutput() { abandon(); }
     ChannelFileOutput(const ChannelFileOutput&) = delete;
     ChannelFileOutput& operator=(const ChannelFileOutput&) = delete;

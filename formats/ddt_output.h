@@ -19,8 +19,9 @@ struct DdtHeader;
 class DdtOutput {
 public:
     // bufferSize 0 sends every write straight to the system.
-    explicit DdtOutput(OnFailure onFailure, size_t bufferSize = FileWriter::kDefaultBufferSize)
-        : file_(onFailure, bufferSize) {}
+    explicit DdtOutput(OnFailure onFailure, Sync sync = Sync::Off,
+                       size_t bufferSize = FileWriter::kDefaultBufferSize)
+        : file_(onFailure, sync, bufferSize) {}
     // A moved-from output has nothing left to do; one moved over is abandoned first.
     DdtOutput(DdtOutput&& other) noexcept = default;
     DdtOutput& operator=(DdtOutput&& other) noexcept;

@@ -17,6 +17,15 @@ bool ExclusiveFile::open(const std::string& path, OpenMode mode) {
     return true;
 }
 
+std::optional<SystemError> ExclusiveFile::createNew(const std::string& path, OpenMode mode,
+                                                    const std::string& shownAs) {
+    close();
+    if (path.empty()) return SystemError{ENOENT, std::strerror(ENOENT)};
+    if (auto error = file_.createNew(path, mode)) return error;
+    path_ = shownAs;
+    return std::nullopt;
+}
+
 size_t ExclusiveFile::readAt(uint64_t offset, void* data, size_t n) {
     size_t limit = n;
     if (const auto fault = io_faults::nextRead()) {
@@ -100,6 +109,13 @@ uint64_t ExclusiveFile::length() const {
 
 void ExclusiveFile::truncate(uint64_t length) {
     if (const auto error = file_.truncate(length)) fail("truncate", *error);
+}
+
+void ExclusiveFile::syncToDevice() {
+    if (const auto fault = io_faults::nextSync()) {
+        fail("sync", fault->errorNumber != 0 ? fault->errorNumber : EIO);
+    }
+    if (const auto error = file_.syncToDevice()) fail("sync", *error);
 }
 
 void ExclusiveFile::close() { file_.close(); }

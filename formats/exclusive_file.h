@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kwx {
@@ -28,6 +29,10 @@ public:
     // False when the file cannot be opened or another open holds it. The
     // path is UTF-8.
     bool open(const std::string& path, OpenMode mode);
+    // Creates `path` anew (SystemFile::createNew); its failures are reported
+    // under the name `shownAs`, the name the file will take when it is done.
+    std::optional<SystemError> createNew(const std::string& path, OpenMode mode,
+                                         const std::string& shownAs);
     bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return path_; }
 
@@ -43,6 +48,8 @@ public:
     uint64_t length() const;
     // Cuts the file to the given length (it must be open for writing).
     void truncate(uint64_t length);
+    // Returns once the written bytes are on the device.
+    void syncToDevice();
     void close();
 
 private:
@@ -50,7 +57,7 @@ private:
     [[noreturn]] void fail(const char* operation, int errorNumber) const;
 
     SystemFile file_;
-    std::string path_;
+    std::string path_;  // the name failures are reported under
 };
 
 }  // namespace kwx

@@ -34,6 +34,19 @@ bool FileWriter::create(const std::string& path, OpenMode mode) {
     return true;
 }
 
+std::optional<SystemError> FileWriter::createNew(const std::string& path, OpenMode mode,
+                                                 const std::string& shownAs) {
+    abandon();
+    if (auto error =
+            file_.createNew(path, mode == OpenMode::Read ? OpenMode::CreateWrite : mode, shownAs)) {
+        return error;
+    }
+    bufferFill_ = 0;
+    bufferStart_ = 0;
+    position_ = 0;
+    return std::nullopt;
+}
+
 void FileWriter::writeThroughBuffer(const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (capacity_ < bufferSize_ && file_.isOpen()) {
@@ -114,6 +127,11 @@ uint64_t FileWriter::length() {
 void FileWriter::truncate(uint64_t length) {
     flush();
     file_.truncate(length);
+}
+
+void FileWriter::syncToDevice() {
+    flush();
+    file_.syncToDevice();
 }
 
 void FileWriter::close() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kwx {
@@ -28,6 +29,10 @@ public:
 
     // False when the file cannot be created or is held by another open.
     bool create(const std::string& path, OpenMode mode = OpenMode::CreateWrite);
+    // Creates `path` anew, failures reported under `shownAs`
+    // (ExclusiveFile::createNew).
+    std::optional<SystemError> createNew(const std::string& path, OpenMode mode,
+                                         const std::string& shownAs);
     bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return file_.path(); }
 
@@ -57,6 +62,8 @@ public:
     uint64_t length();
     // Cuts the file to the given length; the write position stays where it is.
     void truncate(uint64_t length);
+    // Writes what is buffered and returns once it is on the device.
+    void syncToDevice();
     void close();
 
     // Closes without reporting errors: for paths that are already failing.

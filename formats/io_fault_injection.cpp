@@ -9,10 +9,9 @@ struct Armed {
     uint64_t seen = 0;
 };
 
-Armed reads;
-Armed writes;
+Armed armedCalls[4];  // by Call
 
-Armed& slot(Call call) { return call == Call::Read ? reads : writes; }
+Armed& slot(Call call) { return armedCalls[static_cast<int>(call)]; }
 
 std::optional<Fault> next(Armed& armed) {
     ++armed.seen;
@@ -28,13 +27,14 @@ void arm(Call call, uint64_t callNumber, Fault fault) {
 }
 
 void disarm() {
-    reads = Armed{};
-    writes = Armed{};
+    for (Armed& armed : armedCalls) armed = Armed{};
 }
 
 uint64_t callsSeen(Call call) { return slot(call).seen; }
 
-std::optional<Fault> nextRead() { return next(reads); }
-std::optional<Fault> nextWrite() { return next(writes); }
+std::optional<Fault> nextRead() { return next(slot(Call::Read)); }
+std::optional<Fault> nextWrite() { return next(slot(Call::Write)); }
+std::optional<Fault> nextSync() { return next(slot(Call::Sync)); }
+std::optional<Fault> nextRename() { return next(slot(Call::Rename)); }
 
 }  // namespace kwx::io_faults

@@ -32,7 +32,7 @@ class FileReader;
 
 class KwxCopyOutput {
 public:
-    explicit KwxCopyOutput(OnFailure onFailure) : file_(onFailure) {}
+    explicit KwxCopyOutput(OnFailure onFailure, Sync sync = Sync::Off) : file_(onFailure, sync) {}
     ~KwxCopyOutput() { abandon(); }
     KwxCopyOutput(const KwxCopyOutput&) = delete;
     KwxCopyOutput& operator=(const KwxCopyOutput&) = delete;

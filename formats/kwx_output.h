@@ -12,7 +12,7 @@
 // on disk. An output without its whole header sections (beginBlocks() not
 // reached), or one whose repair fails too, has nothing whole.
 //
-//   KwxOutput out(OnFailure::KeepWhole);
+//   KwxOutput out(OnFailure::KeepWhole, sync);
 //   if (!out.create(path)) ...                    // exclusive, truncating
 //   out.writeHeader(sourceHeader);
 //   out.copyChannelSections(source);              // or the sections piece by piece
@@ -52,8 +52,9 @@ class KwxOutput {
 public:
     static constexpr uint64_t kDefaultCopyRunLimit = 1 << 20;
 
-    explicit KwxOutput(OnFailure onFailure, uint64_t copyRunLimit = kDefaultCopyRunLimit)
-        : file_(onFailure), copyRunLimit_(copyRunLimit) {}
+    explicit KwxOutput(OnFailure onFailure, Sync sync = Sync::Off,
+                       uint64_t copyRunLimit = kDefaultCopyRunLimit)
+        : file_(onFailure, sync), copyRunLimit_(copyRunLimit) {}
     ~KwxOutput() { abandon(); }
     KwxOutput(const KwxOutput&) = delete;
     KwxOutput& operator=(const KwxOutput&) = delete;

@@ -4,10 +4,17 @@
 //
 // One life for every output:
 //
-//   DdtOutput out(OnFailure::KeepWhole);   // what stays if the run does not finish it
-//   if (!out.create(path)) ...             // exclusive, then truncated; false: nothing touched
+//   DdtOutput out(OnFailure::KeepWhole, sync);  // what stays if the run does not finish it
+//   if (!out.create(path)) ...             // false: nothing on disk touched
 //   out.writeHeader(...); ...              // writes throw FileError when the system fails
-//   out.finish();                          // complete and closed: the file stays
+//   out.finish();                          // complete and closed: it takes its name
+//
+// The file is written under a temporary name in the output's folder
+// (temporary_name.h) and renamed over the output's name only when it is
+// finished, or when the policy keeps it: the name holds what it held before
+// or a whole output, whenever the run is killed. A file already under the
+// name is held with the exclusive access from create() until that rename, so
+// a file another run has open is refused as before, and never replaced.
 //
 // Any other way out is abandon(), which the destructor calls: it closes the
 // file without reporting errors and leaves what the policy says. A finish()
@@ -16,10 +23,12 @@
 // on it stays as it stands, however the run ends.
 //
 // OutputFile is the one place where an output's file is created, closed for
-// good, cut back, emptied or removed; the outputs decide only what "whole"
-// means for their format.
+// good, cut back, emptied, renamed or removed; the outputs decide only what
+// "whole" means for their format.
 
 #include "file_writer.h"
+#include "platform/system_file.h"
+#include "sync.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +40,7 @@ namespace kwx {
 
 // What an output that is not finished leaves on disk, chosen where it is made.
 enum class OnFailure {
-    Remove,            // nothing: the file is deleted
+    Remove,            // nothing: the file is deleted, the name keeps what it held
     KeepWhole,         // its headers and the whole blocks, frames or records after
                        // them that reached the disk; without its whole headers
                        // the file is deleted
@@ -45,8 +54,9 @@ public:
     // units after them, or nothing when the headers are not whole.
     using WholeLength = std::function<std::optional<uint64_t>(const std::string& path)>;
 
-    explicit OutputFile(OnFailure onFailure, size_t bufferSize = FileWriter::kDefaultBufferSize)
-        : onFailure_(onFailure), writer_(bufferSize) {}
+    explicit OutputFile(OnFailure onFailure, Sync sync = Sync::Off,
+                        size_t bufferSize = FileWriter::kDefaultBufferSize)
+        : onFailure_(onFailure), sync_(sync), writer_(bufferSize) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     // The owner abandons an output before it is moved over; a moved-from one
@@ -57,29 +67,41 @@ public:
 
     OnFailure onFailure() const { return onFailure_; }
 
-    // Creates (or truncates) the file once it is held exclusively; false, and
-    // nothing on disk changed, when it cannot be.
+    // Holds the file under `path`, if any, and creates the temporary file;
+    // false, and nothing on disk changed, when either cannot be.
     bool create(const std::string& path, OpenMode mode = OpenMode::CreateWrite);
+    // The output's name, which failures of the file are reported under.
     const std::string& path() const { return path_; }
+    // Where the file is until it takes its name.
+    const std::string& temporaryPath() const { return temporary_; }
     FileWriter& writer() { return writer_; }
     // Never created, finished or abandoned: nothing left to do.
     bool settled() const { return settled_; }
 
     // From here on the file stays as it stands, however the run ends.
     void keep() { kept_ = true; }
-    // Closes the file, which stays. Throws FileError when its last bytes fail
-    // to reach the disk; the output is then still unfinished.
+    // Closes the file and renames it over the output's name. Throws FileError
+    // when its last bytes fail to reach the disk or the rename fails; the
+    // output is then still unfinished.
     void finish();
     // Closes without reporting errors and leaves what the policy says: cut to
-    // wholeLength when there is one, else removed or emptied. Never throws.
+    // wholeLength when there is one and renamed, else removed (the name keeps
+    // what it held) or emptied and renamed. Never throws.
     void abandon(const WholeLength& wholeLength = {}) noexcept;
 
 private:
-    void leaveWholeOrNothing(const WholeLength& wholeLength) noexcept;
+    // True when the temporary file stays, cut back or emptied.
+    bool leaveWholeOrNothing(const WholeLength& wholeLength) noexcept;
+    void takeName();
+    void syncLeftover();
 
     OnFailure onFailure_;
+    Sync sync_;
     FileWriter writer_;
+    SystemFile held_;  // the file under the output's name, until the rename
     std::string path_;
+    std::string temporary_;
+    bool inPlace_ = false;  // a device or a pipe, written without a temporary file
     bool settled_ = true;
     bool kept_ = false;
 };

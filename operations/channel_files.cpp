@@ -98,7 +98,7 @@ private:
     // Kept once finished, that is rewritten with the counts of what was read
     // and closed, which a failed first pass still reaches. Any other way out
     // leaves a header that does not match the blocks after it: the file goes.
-    KwxCopyOutput headerFile_{OnFailure::Remove};
+    KwxCopyOutput headerFile_{OnFailure::Remove, params_.sync};
     uint64_t headerBytesWritten_ = 0;
     uint64_t dataStart_ = 0;
     LargestTimestamp largest_;
@@ -309,7 +309,8 @@ Outcome ChannelFilesRun::createChannelFile(int channel, int32_t records,
     fileHeader.WaveformRate = header_.WaveformRate;
 
     // Held before it is created, so that it cleans up however the run ends.
-    auto& output = *channelFiles_.emplace_back(std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole));
+    auto& output = *channelFiles_.emplace_back(
+        std::make_unique<ChannelFileOutput>(OnFailure::KeepWhole, params_.sync));
     const std::string path = channelFileNames(names_.baseName).name(channel);
     if (!output.create(path, fileHeader)) {
         return stopWith(host_, formatText(kCannotOpenChannelFile, path.c_str()));

@@ -14,6 +14,7 @@
 // it reads. A dialog's Cancel button therefore only has to set the flag
 // behind cancelRequested(), which must be clear when run() starts.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct ChannelFilesParams {
     // The PCA uses every s-th waveform, s chosen so that at most this many are
     // used; 0 or below: all of them.
     int32_t pcaWaveformLimit = 10000;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 // The names a run with these parameters writes: the header file, then the

@@ -65,7 +65,8 @@ ChannelSet buildChannelSet(const ChannelSubsetParams& p, RunEvents& host) {
 class ChannelSubsetRun : public SubsetRun {
 public:
     ChannelSubsetRun(const ChannelSubsetParams& params, ChannelSet channels, RunEvents& host)
-        : SubsetRun(params.inputPath, params.outputPath, ChannelSubset::kProgressRange, host),
+        : SubsetRun(params.inputPath, params.outputPath, params.sync, ChannelSubset::kProgressRange,
+                    host),
           p_(params),
           channels_(std::move(channels)) {}
 

@@ -6,6 +6,7 @@
 // the file, at a time, or at the next later event on a channel. Channel headers
 // are copied unchanged; the count tables and LastTimestamp are rebuilt.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct ChannelSubsetParams {
     double endSeconds = 1000.0;
     int32_t endEventChannel = 1;
     bool saveAnalog = true;  // keep the continuous blocks of the stretch
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class ChannelSubset {

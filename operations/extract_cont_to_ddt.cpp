@@ -139,6 +139,7 @@ public:
           ddtPath_(params.ddtOutputPath),
           strippedPath_(params.strippedOutputPath.value_or("")),
           writeStripped_(params.strippedOutputPath.has_value()),
+          sync_(params.sync),
           host_(host) {}
 
     RunResult run(bool& running) {
@@ -192,12 +193,12 @@ private:
     // A DDT output that gets no header (a refused input) stays, empty; so
     // does a stripped output without its headers.
     Outcome createOutputs() {
-        ddt_.emplace(OnFailure::KeepWholeOrEmpty);
+        ddt_.emplace(OnFailure::KeepWholeOrEmpty, sync_);
         if (!ddt_->create(ddtPath_)) {
             return stopWith(host_, formatText(kCannotOpenDdt, ddtPath_.c_str()));
         }
         if (!writeStripped_) return Outcome::Done;
-        stripped_.emplace(OnFailure::KeepWholeOrEmpty);
+        stripped_.emplace(OnFailure::KeepWholeOrEmpty, sync_);
         if (stripped_->create(strippedPath_)) return Outcome::Done;
         stripped_.reset();
         // The DDT output stays, empty.
@@ -290,6 +291,7 @@ private:
     const std::string ddtPath_;
     const std::string strippedPath_;
     const bool writeStripped_;
+    const Sync sync_;
     RunEvents& host_;
     FileReader source_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     uint64_t length_ = 0;

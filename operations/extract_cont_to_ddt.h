@@ -8,6 +8,7 @@
 // every channel has delivered its sample for it, so the DDT file ends with the
 // channel that has the fewest samples.
 
+#include "formats/sync.h"
 #include "formats/kwx_format.h"
 #include "operations/run_events.h"
 
@@ -22,6 +23,8 @@ struct ExtractContToDdtParams {
     std::string ddtOutputPath;
     // The stripped KWX file, written only when a path is given.
     std::optional<std::string> strippedOutputPath;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class ExtractContToDdt {

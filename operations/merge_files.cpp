@@ -45,7 +45,10 @@ uint64_t nonNegative(int32_t count) { return count > 0 ? static_cast<uint64_t>(c
 class MergeRun {
 public:
     MergeRun(const MergeFilesParams& params, RunEvents& host)
-        : p_(params), host_(host), progress_(host, MergeFiles::kProgressRange) {}
+        : p_(params),
+          host_(host),
+          progress_(host, MergeFiles::kProgressRange),
+          output_(OnFailure::Remove, params.sync) {}
 
     RunResult run();
 
@@ -67,7 +70,7 @@ private:
     RunEvents& host_;
     ProgressReporter progress_;
     // Nothing of a failed merge stays on disk.
-    KwxOutput output_{OnFailure::Remove};
+    KwxOutput output_;
     int64_t fileOffset_ = 0;
     uint64_t totalSize_ = 0;
     uint64_t bytesDone_ = 0;

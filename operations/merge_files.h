@@ -8,6 +8,7 @@
 // the count tables and LastTimestamp rebuilt from what was written. A run that
 // ends on an error deletes its output: nothing of a failed merge stays on disk.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct MergeFilesParams {
     std::string outputPath;
     int32_t gapSeconds = 1;       // between the largest timestamp so far and the next file
     bool addFileMarkers = true;   // the FileStart and FileStop event channels and events
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class MergeFiles {

@@ -14,7 +14,8 @@ constexpr int64_t kStopMarginTicks = 40000;
 class SaveSubsetRun : public SubsetRun {
 public:
     SaveSubsetRun(const SaveSubsetParams& params, RunEvents& host)
-        : SubsetRun(params.sourcePath, params.destinationPath, SaveSubset::kProgressRange, host),
+        : SubsetRun(params.sourcePath, params.destinationPath, params.sync,
+                    SaveSubset::kProgressRange, host),
           p_(params) {}
 
 private:

@@ -2,6 +2,7 @@
 // Save a subset of a KWX file: the first N MB, or the blocks of a time range,
 // optionally shifted so that the range starts at 0.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct SaveSubsetParams {
     double rangeEndSeconds = 100.0;
     // Subtract the range start from every written timestamp (time range only).
     bool shiftTimestamps = false;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class SaveSubset {

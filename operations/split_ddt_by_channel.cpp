@@ -87,7 +87,8 @@ class ChannelSplitRun : public DdtSplitRun {
 public:
     ChannelSplitRun(const SplitDdtByChannelParams& params, std::string base, RunEvents& host)
         : DdtSplitRun(params.inputPath, std::move(base), SplitDdtByChannel::kProgressRange, host),
-          chunkBytes_(params.chunkBytes) {}
+          chunkBytes_(params.chunkBytes),
+          sync_(params.sync) {}
 
 private:
     Outcome accept() override {
@@ -122,7 +123,7 @@ private:
         for (size_t j = 0; j < channels; ++j) {
             const std::string name = names.name(static_cast<int64_t>(j) + 1);
             // Whole chunks go straight to the file, so the outputs need no buffers.
-            DdtOutput& output = outputs_.emplace_back(OnFailure::KeepWhole, 0);
+            DdtOutput& output = outputs_.emplace_back(OnFailure::KeepWhole, sync_, 0);
             if (!output.create(name)) return cannotOpenOutput(name);
             output.writeHeader(outputHeader);
         }
@@ -156,6 +157,7 @@ private:
     }
 
     const uint64_t chunkBytes_;
+    const Sync sync_;
     std::vector<DdtOutput> outputs_;
 };
 

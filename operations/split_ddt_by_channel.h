@@ -5,6 +5,7 @@
 // channel. All N outputs are created, each with its header, before the first
 // sample is copied; the input is then read once, front to back, in chunks.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct SplitDdtByChannelParams {
     std::optional<std::string> baseOutputName;
     // Input bytes read per chunk (at least one frame); the outputs do not depend on it.
     uint64_t chunkBytes = 4 << 20;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class SplitDdtByChannel {

@@ -73,6 +73,7 @@ public:
         : DdtSplitRun(params.inputPath, std::move(base), SplitDdtByTime::kProgressRange, host),
           seconds_(params.secondsPerFile),
           pieceBytes_(params.pieceBytes),
+          sync_(params.sync),
           filesCreated_(filesCreated) {}
 
 private:
@@ -113,7 +114,7 @@ private:
     // not reach the disk is removed.
     Outcome createOutput(int64_t k) {
         const std::string name = outputNames().name(k);
-        output_.emplace(OnFailure::KeepWhole);
+        output_.emplace(OnFailure::KeepWhole, sync_);
         if (!output_->create(name)) return cannotOpenOutput(name);
         ++filesCreated_;
         return Outcome::Done;
@@ -138,6 +139,7 @@ private:
 
     const float seconds_;
     const uint64_t pieceBytes_;
+    const Sync sync_;
     int64_t& filesCreated_;
     int64_t perFile_ = 0;
     std::optional<DdtOutput> output_;

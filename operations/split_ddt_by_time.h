@@ -4,6 +4,7 @@
 // left. Each output carries the input's header with its start time moved on by
 // the seconds per file for every file before it.
 
+#include "formats/sync.h"
 #include "formats/ddt_format.h"
 #include "operations/run_events.h"
 
@@ -21,6 +22,8 @@ struct SplitDdtByTimeParams {
     // Bytes copied per piece (at least one frame): Cancel is looked at between
     // pieces. The samples are copied file to file, so no memory grows with it.
     uint64_t pieceBytes = 4 << 20;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 // Moves the start time of a header on by `seconds`: Second = Second + seconds

@@ -173,7 +173,7 @@ Outcome UnmergeRun::writeSessions() {
 Outcome UnmergeRun::writeSession(BlockScanner& scanner, size_t index) {
     const std::string name = outputName(index);
     host_.status(formatText(kWriting, name.c_str()));
-    output_.emplace(OnFailure::Remove);
+    output_.emplace(OnFailure::Remove, p_.sync);
     if (!output_->create(name)) return stopWith(host_, formatText(kCannotOpenOutput, name.c_str()));
     KwxFileHeader header = survey_.header;
     header.EventChannelCount -= 2;

@@ -17,6 +17,7 @@
 // writing removes the output it was writing; the outputs finished before it
 // stay, each whole.
 
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct UnmergeFilesParams {
     // Outputs are "<base>_001.kwx", "<base>_002.kwx", ...; without a base
     // the input path followed by "0", as for the DDT splits.
     std::optional<std::string> baseOutputName;
+    // Each output flushed to the device before it takes its name (formats/sync.h).
+    Sync sync = Sync::Off;
 };
 
 class UnmergeFiles {

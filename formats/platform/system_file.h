@@ -54,6 +54,16 @@ public:
     // truncated: a file another open holds, in this process or any other, is
     // refused and keeps every byte. Folders are refused too.
     bool open(const std::string& path, OpenMode mode);
+    // Creates `path` (UTF-8) anew for exclusive access, failing with EEXIST
+    // when anything is there: a name no other run can have opened. Read is
+    // taken as CreateWrite.
+    std::optional<SystemError> createNew(const std::string& path, OpenMode mode);
+    // Opens the existing file `path` for writing without changing a byte and
+    // takes the exclusive access, as open() does before truncating. Special:
+    // something that is no regular file (a device, a pipe), which is never
+    // replaced; it is not held.
+    enum class Hold { Held, Absent, Refused, Special };
+    Hold hold(const std::string& path);
     bool isOpen() const { return handle_ != kClosed; }
 
     // One call each; fewer bytes than asked are possible (0 at the end of
@@ -67,6 +77,8 @@ public:
 
     std::optional<uint64_t> length(SystemError& error) const;
     std::optional<SystemError> truncate(uint64_t length);
+    // Returns once the file's data and its length are on the device.
+    std::optional<SystemError> syncToDevice();
     // Closing also gives up the exclusive access.
     void close();
 

@@ -46,6 +46,39 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     return true;
 }
 
+std::optional<SystemError> SystemFile::createNew(const std::string& path, OpenMode mode) {
+    close();
+    const int access = mode == OpenMode::CreateReadWrite ? O_RDWR : O_WRONLY;
+    const int descriptor = ::open(path.c_str(), O_CLOEXEC | O_CREAT | O_EXCL | access, 0666);
+    if (descriptor < 0) return lastError();
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const SystemError error = lastError();
+        ::close(descriptor);
+        ::unlink(path.c_str());
+        return error;
+    }
+    handle_ = descriptor;
+    return std::nullopt;
+}
+
+SystemFile::Hold SystemFile::hold(const std::string& path) {
+    close();
+    const int descriptor = ::open(path.c_str(), O_CLOEXEC | O_WRONLY);
+    if (descriptor < 0) return errno == ENOENT ? Hold::Absent : Hold::Refused;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
+        ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return Hold::Refused;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return Hold::Special;
+    }
+    handle_ = descriptor;
+    return Hold::Held;
+}
+
 Transfer SystemFile::readAt(uint64_t offset, void* data, size_t n) {
     for (;;) {
         const ssize_t got = ::pread(fd(handle_), data, n, static_cast<off_t>(offset));
@@ -91,6 +124,14 @@ std::optional<uint64_t> SystemFile::length(SystemError& error) const {
 std::optional<SystemError> SystemFile::truncate(uint64_t length) {
     if (::ftruncate(fd(handle_), static_cast<off_t>(length)) != 0) return lastError();
     return std::nullopt;
+}
+
+std::optional<SystemError> SystemFile::syncToDevice() {
+    // The length of a new file is part of what fdatasync writes back.
+    for (;;) {
+        if (::fdatasync(fd(handle_)) == 0) return std::nullopt;
+        if (errno != EINTR) return lastError();
+    }
 }
 
 void SystemFile::close() {

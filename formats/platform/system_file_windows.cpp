@@ -1,5 +1,6 @@
 #include "formats/platform/system_file.h"
 
+#include "formats/platform/last_error.h"
 #include "formats/platform/system_path.h"
 #include "formats/platform/wide_text.h"
 
@@ -11,42 +12,6 @@ namespace kwx {
 namespace {
 
 HANDLE handleOf(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-// The errno-style number the rest of the program knows a failure by; the
-// words stay the system's own.
-int errorNumberFor(DWORD code) {
-    switch (code) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-        case ERROR_ACCESS_DENIED: return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return EBUSY;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: return ENOENT;
-        case ERROR_FILE_TOO_LARGE: return EFBIG;
-        default: return EIO;
-    }
-}
-
-std::string wordsFor(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
-    if (text != nullptr) ::LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
-                              words.back() == L'.')) {
-        words.pop_back();
-    }
-    if (words.empty()) return "system error " + std::to_string(code);
-    return utf8FromWide(words);
-}
-
-SystemError lastError() {
-    const DWORD code = ::GetLastError();
-    return SystemError{errorNumberFor(code), wordsFor(code)};
-}
 
 OVERLAPPED at(uint64_t offset) {
     OVERLAPPED where {};
@@ -92,6 +57,33 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     return true;
 }
 
+std::optional<SystemError> SystemFile::createNew(const std::string& path, OpenMode mode) {
+    close();
+    const DWORD access =
+        mode == OpenMode::CreateReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return std::nullopt;
+}
+
+SystemFile::Hold SystemFile::hold(const std::string& path) {
+    close();
+    // No sharing, as open() takes it: every other open of the file fails.
+    const HANDLE file = ::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Hold::Absent : Hold::Refused;
+    }
+    if (::GetFileType(file) != FILE_TYPE_DISK) {  // NUL, a console, a pipe
+        ::CloseHandle(file);
+        return Hold::Special;
+    }
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return Hold::Held;
+}
+
 Transfer SystemFile::readAt(uint64_t offset, void* data, size_t n) {
     OVERLAPPED where = at(offset);
     DWORD got = 0;
@@ -132,6 +124,11 @@ std::optional<SystemError> SystemFile::truncate(uint64_t length) {
     if (!::SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) {
         return lastError();
     }
+    return std::nullopt;
+}
+
+std::optional<SystemError> SystemFile::syncToDevice() {
+    if (!::FlushFileBuffers(handleOf(handle_))) return lastError();
     return std::nullopt;
 }
 

@@ -17,13 +17,14 @@ constexpr const char* kCannotOpenOutput = "Cannot open subset data file '%s'";
 
 }  // namespace
 
-SubsetRun::SubsetRun(std::string inputPath, std::string outputPath, int progressRange,
+SubsetRun::SubsetRun(std::string inputPath, std::string outputPath, Sync sync, int progressRange,
                      RunEvents& host)
     : host_(host),
       inputPath_(std::move(inputPath)),
       outputPath_(std::move(outputPath)),
       progressRange_(progressRange),
-      progress_(host, progressRange) {}
+      progress_(host, progressRange),
+      output_(OnFailure::KeepWhole, sync) {}
 
 RunResult SubsetRun::run() {
     if (openFiles() != Outcome::Done) return RunResult::Failed;

@@ -31,7 +31,8 @@ public:
         Stop,   // a check of the function failed; its error has been sent
     };
 
-    SubsetRun(std::string inputPath, std::string outputPath, int progressRange, RunEvents& host);
+    SubsetRun(std::string inputPath, std::string outputPath, Sync sync, int progressRange,
+              RunEvents& host);
     virtual ~SubsetRun() = default;
     SubsetRun(const SubsetRun&) = delete;
     SubsetRun& operator=(const SubsetRun&) = delete;
@@ -66,7 +67,7 @@ private:
     FileReader input_{64 * 1024};  // the blocks are read past its buffer, in large pieces
     uint64_t inputLength_ = 0;
     // An output cut short by a failure keeps the whole blocks it holds.
-    KwxOutput output_{OnFailure::KeepWhole};
+    KwxOutput output_;
 };
 
 }  // namespace kwx

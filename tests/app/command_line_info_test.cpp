@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using kwx::app::CKwxUtilCommandLineInfo;
 using kwx::app::SlashFlags;
@@ -23,6 +26,7 @@ class CommandLineInfoTest : public QObject {
 private slots:
     void parsesLikeTheProgram_data();
     void parsesLikeTheProgram();
+    void syncIsAFlagLikeTheOthers();
 };
 
 void CommandLineInfoTest::parsesLikeTheProgram_data() {
@@ -134,6 +138,24 @@ void CommandLineInfoTest::parsesLikeTheProgram() {
     QTEST(v.shiftTimestamps, "shift");
     QTEST(v.batchRequested, "batch");
     QTEST(messages, "messages");
+}
+
+void CommandLineInfoTest::syncIsAFlagLikeTheOthers() {
+    const auto parse = [](const std::vector<std::string>& arguments) {
+        QStringList messages;
+        CKwxUtilCommandLineInfo info(
+            [&](const std::string& message) { messages << QString::fromStdString(message); },
+            SlashFlags::OnlyBeforeLetters);
+        info.parseArguments(arguments);
+        return std::make_pair(info.values(), messages);
+    };
+    for (const auto& flag : {"-SYNC", "/sync", "-Sync"}) {
+        const auto [values, messages] = parse({"in.kwx", flag, "-O", "out.kwx", "-TOSEC", "1"});
+        QVERIFY(values.sync);
+        QCOMPARE(values.destinationPath, std::string("out.kwx"));
+        QVERIFY(messages.isEmpty());
+    }
+    QVERIFY(!parse({"in.kwx", "-O", "out.kwx", "-TOSEC", "1"}).first.sync);
 }
 
 QTEST_APPLESS_MAIN(CommandLineInfoTest)

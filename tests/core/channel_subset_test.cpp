@@ -458,6 +458,7 @@ TEST_F(ChannelSubsetTest, FailuresThatLeaveNoUsableOutputRemoveIt) {
     io_faults::disarm();
     ASSERT_EQ(ChannelSubset(params).run(host), RunResult::Completed);
     const uint64_t writes = io_faults::callsSeen(io_faults::Call::Write);
+    const std::vector<uint8_t> earlier = test::readFileBytes(params.outputPath);
 
     struct Case {
         const char* name;
@@ -477,13 +478,12 @@ TEST_F(ChannelSubsetTest, FailuresThatLeaveNoUsableOutputRemoveIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = {};
-        // The source is read before the output is made: a failure there leaves none.
-        fs::remove(params.outputPath);
         io_faults::arm(c.call, c.callNumber, {0, EIO});
         EXPECT_EQ(ChannelSubset(params).run(host), RunResult::Failed);
         io_faults::disarm();
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_FALSE(fs::exists(params.outputPath));
+        // Removed: the name keeps the earlier run's file.
+        EXPECT_EQ(test::readFileBytes(params.outputPath), earlier);
         if (c.controlsMoved) {
             expectControlsBack();
         } else {

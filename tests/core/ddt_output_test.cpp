@@ -72,12 +72,13 @@ TEST(DdtOutput, AHeaderCutShortByTheDiskCountsAsNone) {
         test::TempDir dir;
         const std::string path = dir.path("out.ddt");
         {
-            DdtOutput output(policy, 0);
+            DdtOutput output(policy, Sync::Off, 0);
             ASSERT_TRUE(output.create(path));
             io_faults::arm(io_faults::Call::Write, 1, {100, 0});
             EXPECT_THROW(output.writeHeader(twoChannels()), FileError);
             io_faults::disarm();
-            EXPECT_EQ(fs::file_size(path), 100u);
+            // Under the temporary name, the one file of the folder.
+            EXPECT_EQ(fs::file_size(fs::directory_iterator(dir.root())->path()), 100u);
         }
         EXPECT_EQ(fs::exists(path), policy == Policy::KeepWholeOrEmpty);
         if (policy == Policy::KeepWholeOrEmpty) {

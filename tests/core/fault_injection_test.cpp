@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace kwx {
@@ -120,6 +121,20 @@ void expectOneMessageNaming(const RecordingHost& host, const std::vector<std::st
     EXPECT_TRUE(names) << host.messages[0];
 }
 
+// What a run says when the file layer fails an output: "Cannot write file
+// '<output>': <the system's words>", or sync or rename for the last steps;
+// nothing for a read.
+std::optional<std::string> outputFailureMessage(const InjectedFault& fault, const std::string& output) {
+    const char* reason = std::strerror(fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO);
+    switch (fault.call()) {
+        case io_faults::Call::Read: return std::nullopt;
+        case io_faults::Call::Write: return "Cannot write file '" + output + "': " + reason;
+        case io_faults::Call::Sync: return "Cannot sync file '" + output + "': " + reason;
+        case io_faults::Call::Rename: return "Cannot rename file '" + output + "': " + reason;
+    }
+    return std::nullopt;
+}
+
 // The message of a run whose only written file is its KWX output: a failed
 // write says the output could not be written, in the system's words; a failed
 // read names an input and not the output.
@@ -127,9 +142,8 @@ void expectMessageOfKwxWriter(const RecordingHost& host, const InjectedFault& fa
                               const std::vector<std::string>& inputs, const std::string& output) {
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string& message = host.messages[0];
-    if (fault.call() == io_faults::Call::Write) {
-        const int error = fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO;
-        EXPECT_EQ(message, "Cannot write file '" + output + "': " + std::strerror(error));
+    if (const auto expected = outputFailureMessage(fault, output)) {
+        EXPECT_EQ(message, *expected);
         return;
     }
     EXPECT_EQ(message.find(output), std::string::npos) << message;
@@ -158,6 +172,7 @@ TEST_F(FaultInjection, SaveSubset) {
     p.sourcePath = source;
     p.destinationPath = dir.path("out.kwx");
     p.rangeEndSeconds = 1000;
+    p.sync = Sync::On;  // its flushes fail too
 
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
@@ -188,7 +203,7 @@ TEST_F(FaultInjection, Merge) {
     KwxBuilder(largeRecording()).event(1, 999999).writeTo(b);
     const auto originalA = test::readFileBytes(a);
     const auto originalB = test::readFileBytes(b);
-    MergeFilesParams p{{a, b}, dir.path("merged.kwx"), 1, true};
+    MergeFilesParams p{{a, b}, dir.path("merged.kwx"), 1, true, Sync::On};
 
     const auto faults = test::faultsOf([&] {
         RecordingHost host;
@@ -367,7 +382,7 @@ TEST_F(FaultInjection, ExtractContToDdt) {
     const std::string input = dir.path("in.kwx");
     largeRecording().writeTo(input);
     const auto original = test::readFileBytes(input);
-    const ExtractContToDdtParams p{input, dir.path("out.ddt"), dir.path("stripped.kwx")};
+    const ExtractContToDdtParams p{input, dir.path("out.ddt"), dir.path("stripped.kwx"), Sync::On};
     const std::string ddtOutput = p.ddtOutputPath;
     const std::string strippedOutput = *p.strippedOutputPath;
 
@@ -389,10 +404,10 @@ TEST_F(FaultInjection, ExtractContToDdt) {
         if (fault.kind == InjectedFault::ReadError) {
             EXPECT_EQ(host.messages, std::vector<std::string>{"Error reading file " + input});
         } else if (fault.isError()) {
-            expectOneMessageNaming(host, {ddtOutput, strippedOutput});
-            EXPECT_EQ(host.messages.at(0).rfind("Cannot write file '", 0), 0u) << host.messages[0];
-            const char* reason = std::strerror(fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO);
-            EXPECT_TRUE(host.messages[0].ends_with(std::string("': ") + reason)) << host.messages[0];
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_TRUE(host.messages[0] == outputFailureMessage(fault, ddtOutput) ||
+                        host.messages[0] == outputFailureMessage(fault, strippedOutput))
+                << host.messages[0];
         }
         // Both outputs as far as written: the DDT header and whole frames, the
         // stripped headers and whole blocks.
@@ -426,7 +441,7 @@ const DdtSplit kDdtSplits[] = {
      {"_ch001.ddt", "_ch002.ddt", "_ch003.ddt"}},
     {"by time, 60 s of 200 s",
      [](RecordingHost& host, const std::string& input, const std::string& base) {
-         return SplitDdtByTime({input, base, 60.0f, 256 << 10}).run(host);
+         return SplitDdtByTime({input, base, 60.0f, 256 << 10, Sync::On}).run(host);
      },
      {"_001.ddt", "_002.ddt", "_003.ddt", "_004.ddt"}},
 };

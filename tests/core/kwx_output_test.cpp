@@ -242,7 +242,7 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
             ASSERT_TRUE(in.open(recordingPath));
             KwxFileHeader header;
             readFileHeader(in, header);
-            KwxOutput out(Policy::KeepWhole, c.copyRunLimit);
+            KwxOutput out(Policy::KeepWhole, Sync::Off, c.copyRunLimit);
             ASSERT_TRUE(out.create(path));
             out.writeHeader(header);
             const uint64_t firstBlock = out.copyChannelSections(in);

@@ -448,7 +448,7 @@ TEST_F(MergeFilesTest, FilesThatCannotBeOpenedStopTheMergeBeforeItBegins) {
               std::vector<std::string>{"Cannot open merged data file '" + output + "'"});
 }
 
-TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
+TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndLeaveTheOutputsNameAsItWas) {
     const std::string a = write("a.kwx", recording().spike(1, 0, 100, {1}));
     const std::string b = write("b.kwx", recording().spike(1, 0, 100, {1}));
     struct Case {
@@ -463,6 +463,7 @@ TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
     ASSERT_EQ(merge({a}), RunResult::Completed);
     const uint64_t readsOfFirst = io_faults::callsSeen(io_faults::Call::Read);
     io_faults::disarm();
+    const std::vector<uint8_t> earlier = readFileBytes(output);
     // The output is written once, at the end.
     const Case cases[] = {
         {"read of the second input",
@@ -483,7 +484,8 @@ TEST_F(MergeFilesTest, SystemFailuresEndLikeAnErrorAndDeleteTheOutput) {
         EXPECT_EQ(merge({a, b}), RunResult::Failed);
         io_faults::disarm();
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_FALSE(fs::exists(output));
+        // The failed merge's output goes; the file of the earlier merge stays.
+        EXPECT_EQ(readFileBytes(output), earlier);
         expectControlsBack();
     }
 }
