@@ -118,6 +118,10 @@ void UnmergeFilesDlgTest::opensWithItsControlsAndInitialValues() {
     QCOMPARE(progress->maximum(), kwx::UnmergeFiles::kProgressRange);
     QCOMPARE(progress->value(), 0);
     QCOMPARE(t.messages.messages, QStringList{});
+
+    // F1 asks for the help page like every window (there is none here).
+    QTest::keyClick(dialog.control(1001), Qt::Key_F1);
+    QCOMPARE(t.messages.messages, QStringList{"Failed to launch help."});
 }
 
 void UnmergeFilesDlgTest::browseSetsTheDataPathAndTheBaseName_data() {
