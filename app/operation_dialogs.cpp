@@ -9,6 +9,7 @@
 #include "app/save_subset_dlg.h"
 #include "app/split_ddt_by_channel_dlg.h"
 #include "app/split_ddt_by_time_dlg.h"
+#include "app/unmerge_files_dlg.h"
 
 // One entry per line, a blank line between them, so that each dialog added
 // later touches only its own lines.
@@ -30,6 +31,8 @@ const OperationDialog kOperationDialogs[] = {
     {1003, 133, "split-ddt-by-channel", &makeDialog<CSplitDDTByChannelDlg>},
 
     {1004, 134, "split-ddt-by-time", &makeDialog<CSplitDDTByTimeDlg>},
+
+    {1016, 136, "unmerge-files", &makeDialog<CUnmergeFilesDlg>},
 };
 
 }  // namespace

@@ -49,7 +49,8 @@ public:
         : p_(params),
           base_(baseNameForRun(params.inputPath, params.baseOutputName)),
           host_(host),
-          progress_(host, UnmergeFiles::kProgressRange) {}
+          progress_(host, UnmergeFiles::kProgressRange,
+                    ProgressReporter::Dispatch::BeforeEachValue) {}
 
     RunResult run();
 

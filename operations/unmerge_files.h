@@ -42,7 +42,9 @@ public:
     explicit UnmergeFiles(UnmergeFilesParams params) : params_(std::move(params)) {}
 
     // Completed at a normal end; Failed when refused or ended on an error;
-    // Cancelled when the host asked to stop.
+    // Cancelled when the host asked to stop (host.cancelRequested(), looked
+    // at after host.dispatchPending() whenever the progress moves, in both
+    // walks of the file).
     RunResult run(RunEvents& host);
 
     // "<base>_%03d.kwx" for session number 1, 2, ...

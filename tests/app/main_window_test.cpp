@@ -53,6 +53,7 @@ void MainWindowTest::buttonsStandInTheirOrder() {
         {1015, ".kwx File Functions", "Extract Continuous Channels to a .ddt file..."},
         {1003, ".ddt File Functions", "Make separate files for each channel..."},
         {1004, ".ddt File Functions", "Make separate files for different time intervals..."},
+        {1016, "More File Functions", "Split a merged KWX file into its sessions..."},
         {1, nullptr, "Close"},
     };
     int previousTop = -1;
@@ -67,7 +68,7 @@ void MainWindowTest::buttonsStandInTheirOrder() {
         QVERIFY2(top > previousTop, expected.text);  // top to bottom as listed
         previousTop = top;
     }
-    QCOMPARE(window.findChildren<QPushButton*>().size(), 9);
+    QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
 }
 
 void MainWindowTest::helpButtonHiddenCloseDefault() {
@@ -111,8 +112,8 @@ void MainWindowTest::functionsNotBuiltSaySo() {
         QCOMPARE(t.messages.messages, QStringList{kwx::app::notAvailableNotice()});
         ++notBuilt;
     }
-    QCOMPARE(int(kwx::app::operationDialogs().size()), 7);
-    qInfo("%d of 7 functions have no dialog in this build", notBuilt);
+    QCOMPARE(int(kwx::app::operationDialogs().size()), 8);
+    qInfo("%d of 8 functions have no dialog in this build", notBuilt);
 }
 
 void MainWindowTest::eachOpeningMakesAFreshDialog() {

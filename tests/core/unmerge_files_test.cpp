@@ -356,6 +356,14 @@ TEST_F(Unmerge, ReportsProgressOverBothWalksAndFramesTheRun) {
     EXPECT_TRUE(std::is_sorted(host.positions.begin(), host.positions.end() - 1));
     EXPECT_GE(host.positions[host.positions.size() - 2], 990);
     EXPECT_EQ(host.positions.back(), 0);
+    // Pending events go through just before each new value (how a dialog's
+    // Cancel click reaches the run); the zeros that frame the walks are not values.
+    EXPECT_EQ(host.dispatches, static_cast<int>(host.positions.size()) - 2);
+    for (size_t i = 1; i < host.log.size(); ++i) {
+        if (host.log[i].rfind("position ", 0) == 0 && host.log[i] != "position 0") {
+            EXPECT_EQ(host.log[i - 1], "dispatch") << i;
+        }
+    }
     EXPECT_EQ(host.statusTexts, (std::vector<std::string>{"Finding the sessions",
                                                           "Writing " + output("out", 1),
                                                           "Writing " + output("out", 2)}));
