@@ -8,7 +8,8 @@ namespace kwx::app {
 namespace {
 
 constexpr const char* kUnknownFlag = "Unknown command line flag specified: ";
-constexpr const char* kMultipleSources = "Found multiple input filenames on the command line: first = '";
+constexpr const char* kMultipleSources =
+    "Found multiple input filenames on the command line: first = '";
 constexpr const char* kMultipleSourcesMiddle = "'  subsequent = '";
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

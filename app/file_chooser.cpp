@@ -68,7 +68,8 @@ QStringList nameFiltersFrom(const QString& filter) {
         const QString& description = parts[i];
         const QString patterns = qtPatterns(parts[i + 1]);
         if (description.isEmpty() || patterns.isEmpty()) continue;
-        nameFilters << QStringLiteral("%1 (%2)").arg(withoutParenthesisedTail(description), patterns);
+        nameFilters << QStringLiteral("%1 (%2)").arg(withoutParenthesisedTail(description),
+                                                     patterns);
     }
     return nameFilters;
 }

@@ -22,7 +22,8 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // Each returns nothing when the user cancels.
-    virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const FileRequest& request) = 0;
+    virtual std::optional<QString> chooseFileToOpen(QWidget* parent,
+                                                    const FileRequest& request) = 0;
     // An open chooser that also takes the name of a file that does not exist
     // yet, and never asks before an existing file is chosen for overwriting.
     virtual std::optional<QString> chooseFileToOpenOrCreate(QWidget* parent,
@@ -30,7 +31,8 @@ public:
     virtual std::optional<QStringList> chooseFilesToOpen(QWidget* parent,
                                                          const FileRequest& request) = 0;
     // Asks before an existing file is chosen for overwriting.
-    virtual std::optional<QString> chooseFileToSave(QWidget* parent, const FileRequest& request) = 0;
+    virtual std::optional<QString> chooseFileToSave(QWidget* parent,
+                                                    const FileRequest& request) = 0;
 };
 
 // The desktop's file dialogs, starting in the current directory.

@@ -18,9 +18,7 @@ QString HelpLauncher::pageBeside(const QString& executablePath) {
     return executable.dir().filePath(executable.completeBaseName() + QStringLiteral(".html"));
 }
 
-QString HelpLauncher::installedPageFolder() {
-    return QStringLiteral(KWX_INSTALLED_HELP_FOLDER);
-}
+QString HelpLauncher::installedPageFolder() { return QStringLiteral(KWX_INSTALLED_HELP_FOLDER); }
 
 QString HelpLauncher::pageFor(const QString& executablePath) {
     const QString beside = pageBeside(executablePath);

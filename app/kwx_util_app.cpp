@@ -9,8 +9,8 @@
 
 namespace kwx::app {
 
-CKwxUtilApp::CKwxUtilApp(QString executablePath, DataPathSettings settings,
-                         MessageSink& messages, MainWindowRunner runMainWindow)
+CKwxUtilApp::CKwxUtilApp(QString executablePath, DataPathSettings settings, MessageSink& messages,
+                         MainWindowRunner runMainWindow)
     : executablePath_(std::move(executablePath)),
       settings_(std::move(settings)),
       messages_(messages),

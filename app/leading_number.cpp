@@ -53,7 +53,8 @@ std::optional<int32_t> leadingInteger(std::string_view text, std::string_view& r
     rest = text.substr(static_cast<size_t>(end - text.data()));
     constexpr uint64_t kMaxPositive = 2147483647u;
     if (magnitude > kMaxPositive + (negative ? 1u : 0u)) return std::nullopt;
-    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    const int64_t value =
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return static_cast<int32_t>(value);
 }
 

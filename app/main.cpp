@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         return true;
     };
 
-    CKwxUtilApp app(executablePath, DataPathSettings::forProgram(QCoreApplication::applicationName()),
-                    messages, runMainWindow);
+    CKwxUtilApp app(executablePath,
+                    DataPathSettings::forProgram(QCoreApplication::applicationName()), messages,
+                    runMainWindow);
     return app.run(arguments);
 }

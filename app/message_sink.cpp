@@ -14,8 +14,7 @@ void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text
     // A run may have set the wait cursor; the box itself gets the arrow.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
     if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(icon, caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     if (waiting) QGuiApplication::restoreOverrideCursor();
 }

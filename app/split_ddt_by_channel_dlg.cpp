@@ -1,14 +1,14 @@
 #include "app/split_ddt_by_channel_dlg.h"
 
 #include "app/data_path.h"
+#include "app/ddt_split_buttons.h"
 #include "app/dialog_run_events.h"
 #include "app/field_exchange.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
+#include "app/model/empty_input.h"
 #include "app/native_path.h"
 #include "operations/ddt_output_names.h"
-#include "app/ddt_split_buttons.h"
-#include "app/model/empty_input.h"
 #include "operations/split_ddt_by_channel.h"
 #include "ui_split_ddt_by_channel_dlg.h"
 

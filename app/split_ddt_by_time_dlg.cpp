@@ -1,11 +1,11 @@
 #include "app/split_ddt_by_time_dlg.h"
 
 #include "app/data_path.h"
+#include "app/ddt_split_buttons.h"
 #include "app/dialog_run_events.h"
 #include "app/file_chooser.h"
 #include "app/file_filters.h"
 #include "app/native_path.h"
-#include "app/ddt_split_buttons.h"
 #include "operations/split_ddt_by_time.h"
 #include "ui_split_ddt_by_time_dlg.h"
 

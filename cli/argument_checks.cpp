@@ -24,8 +24,8 @@ ArgumentProblem positiveAmount(const std::string& option, double value, const st
     return option + " " + shownNumber(value) + ": " + what + " must be more than 0";
 }
 
-ArgumentProblem orderedTimes(const std::string& fromOption, double from, const std::string& toOption,
-                             double to) {
+ArgumentProblem orderedTimes(const std::string& fromOption, double from,
+                             const std::string& toOption, double to) {
     if (auto problem = finiteNumber(fromOption, from)) return problem;
     if (auto problem = finiteNumber(toOption, to)) return problem;
     if (to >= from) return std::nullopt;

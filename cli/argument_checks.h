@@ -19,8 +19,8 @@ ArgumentProblem finiteNumber(const std::string& option, double value);
 // A size or a length: more than 0.
 ArgumentProblem positiveAmount(const std::string& option, double value, const std::string& what);
 // A range of times given by two options: its end not before its start.
-ArgumentProblem orderedTimes(const std::string& fromOption, double from, const std::string& toOption,
-                             double to);
+ArgumentProblem orderedTimes(const std::string& fromOption, double from,
+                             const std::string& toOption, double to);
 // A start at or before the end of the file, which is `fileSeconds` long (a
 // range may run past the end).
 ArgumentProblem startsInsideFile(const std::string& option, double start, const std::string& path,

@@ -11,8 +11,7 @@ BaseOption::BaseOption(CLI::App& command)
           "an empty name means the input path followed by 0)")) {}
 
 std::optional<std::string> BaseOption::forInput(const std::string& inputPath) const {
-    return typedBaseName(option_->count() == 0 ? namesFromInput(inputPath).baseOutputName
-                                               : *text_);
+    return typedBaseName(option_->count() == 0 ? namesFromInput(inputPath).baseOutputName : *text_);
 }
 
 }  // namespace kwx::cli

@@ -80,10 +80,10 @@ std::string filesCancelReport(const std::vector<std::string>& outputs, const std
         if (exists(output)) kept.push_back(output);
     }
     if (kept.empty()) return "Cancelled: nothing stays";
-    const std::string stay = kept.size() == 1 ? "'" + kept.front() + "' stays"
-                                              : std::to_string(kept.size()) + " files ('" +
-                                                    kept.front() + "' to '" + kept.back() +
-                                                    "') stay";
+    const std::string stay = kept.size() == 1
+                                 ? "'" + kept.front() + "' stays"
+                                 : std::to_string(kept.size()) + " files ('" + kept.front() +
+                                       "' to '" + kept.back() + "') stay";
     return "Cancelled: " + stay + remark;
 }
 

@@ -15,7 +15,8 @@ constexpr int32_t kHighest = ChannelSubsetFieldBounds::kHighestChannel;
 // 32-bit range it stops at its ends (and is out of range anyway).
 bool wholeNumber(const std::string& text, int64_t& value) {
     const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+    if (text.size() == digits ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos) {
         return false;
     }
     int64_t magnitude = 0;
@@ -79,9 +80,9 @@ struct EntryFaults {
     ArgumentProblem problem(const std::string& option, const std::string& value) const {
         std::vector<std::string> parts;
         if (!notNumbers.empty()) {
-            parts.push_back(joined(notNumbers) +
-                            (notNumbers.size() == 1 ? " is not a channel number"
-                                                    : " are not channel numbers"));
+            parts.push_back(joined(notNumbers) + (notNumbers.size() == 1
+                                                      ? " is not a channel number"
+                                                      : " are not channel numbers"));
         }
         if (!outside.empty()) {
             parts.push_back(joined(outside) + (outside.size() == 1 ? " is" : " are") +
@@ -100,8 +101,8 @@ struct EntryFaults {
 
 }  // namespace
 
-ArgumentProblem parseChannelRange(const std::string& option, const std::string& text,
-                                  int32_t& from, int32_t& to) {
+ArgumentProblem parseChannelRange(const std::string& option, const std::string& text, int32_t& from,
+                                  int32_t& to) {
     const Entry entry = parseEntry(text);
     EntryFaults faults;
     faults.see(text, entry);

@@ -13,8 +13,8 @@
 namespace kwx::cli {
 
 // "A-B", or a single channel "A".
-ArgumentProblem parseChannelRange(const std::string& option, const std::string& text,
-                                  int32_t& from, int32_t& to);
+ArgumentProblem parseChannelRange(const std::string& option, const std::string& text, int32_t& from,
+                                  int32_t& to);
 
 // Entries separated by commas, spaces or newlines, each a channel or a range
 // "A-B"; `listText` becomes the channels one by one ("1,2,3,4,7").

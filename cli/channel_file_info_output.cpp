@@ -27,14 +27,16 @@ struct ChannelFileInfo {
 void checkLength(ChannelFileInfo& info) {
     const ChannelFileHeader& h = info.header;
     const uint64_t count = h.RecordCount > 0 ? static_cast<uint64_t>(h.RecordCount) : 0;
-    const uint64_t records = kChannelFileHeaderSize + count * waveformRecordSize(h.PointsPerWaveform);
+    const uint64_t records =
+        kChannelFileHeaderSize + count * waveformRecordSize(h.PointsPerWaveform);
     const uint64_t whole = records + count * kWaveformListEntrySize;
     if (info.length == whole) return;
     if (info.length == records) {
-        info.notes.push_back("The waveform list is missing (the run that wrote the file was cancelled)");
+        info.notes.push_back(
+            "The waveform list is missing (the run that wrote the file was cancelled)");
     } else if (info.length < records) {
-        info.problems.push_back(formatText("The file ends inside its %d waveform records",
-                                           h.RecordCount));
+        info.problems.push_back(
+            formatText("The file ends inside its %d waveform records", h.RecordCount));
     } else {
         info.problems.push_back(formatText("The file has %.0f bytes; its header announces %.0f",
                                            static_cast<double>(info.length),
@@ -48,9 +50,12 @@ nlohmann::json toJson(const std::string& path, const ChannelFileInfo& info) {
     j["file"] = path;
     j["format"] = "channel-file";
     j["length"] = info.length;
-    j["header"] = {{"HeaderFilePath", h.headerFilePath()}, {"Channel", h.Channel},
-                   {"RecordCount", h.RecordCount},        {"PointsPerWaveform", h.PointsPerWaveform},
-                   {"TickRate", h.TickRate},              {"WaveformRate", h.WaveformRate},
+    j["header"] = {{"HeaderFilePath", h.headerFilePath()},
+                   {"Channel", h.Channel},
+                   {"RecordCount", h.RecordCount},
+                   {"PointsPerWaveform", h.PointsPerWaveform},
+                   {"TickRate", h.TickRate},
+                   {"WaveformRate", h.WaveformRate},
                    {"PcaValid", h.PcaValid}};
     j["problems"] = info.problems;
     if (!info.notes.empty()) j["notes"] = info.notes;
@@ -87,7 +92,8 @@ int printChannelFileInfo(const std::string& path, bool json) {
     try {
         FileReader file(kChannelFileHeaderSize);
         if (!file.openShared(path)) {
-            return refuseInfo(path, formatText("Cannot open channel data file '%s'", path.c_str()), json);
+            return refuseInfo(path, formatText("Cannot open channel data file '%s'", path.c_str()),
+                              json);
         }
         info.length = file.length();
         std::vector<uint8_t> bytes(kChannelFileHeaderSize);

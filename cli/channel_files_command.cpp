@@ -30,8 +30,9 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
     command->add_option("--header", typed->header,
                         "Header file (default: SRC followed by 0; its extension becomes .kwx0)");
     command->add_flag("--no-pca", typed->noPca, "Do not calculate PCA vectors");
-    command->add_option("--pca-limit", params->pcaWaveformLimit,
-                        "Use at most about N waveforms per channel for the PCA (0 or less: all)")
+    command
+        ->add_option("--pca-limit", params->pcaWaveformLimit,
+                     "Use at most about N waveforms per channel for the PCA (0 or less: all)")
         ->capture_default_str();
 
     addSyncOption(*command, params->sync);
@@ -44,8 +45,9 @@ void addChannelFilesCommand(CLI::App& app, CommandAction& action) {
             CliHost host;  // Ctrl-C stops the second pass
             return finishRun(ChannelFiles(*params).run(host), [&] {
                 return filesCancelReport(
-                    channelFilesOutputNames(*params), "; the channel files hold the waveforms read so far, without their "
-                             "waveform lists");
+                    channelFilesOutputNames(*params),
+                    "; the channel files hold the waveforms read so far, without their "
+                    "waveform lists");
             });
         };
     });

@@ -44,8 +44,8 @@ ArgumentProblem checkChannelSubsetArguments(const ChannelSubsetParams& p) {
                 return problem;
             }
         }
-    } else if (auto problem = eventChannelInFile("--start-event", p.startEventChannel,
-                                                 p.inputPath, *facts)) {
+    } else if (auto problem =
+                   eventChannelInFile("--start-event", p.startEventChannel, p.inputPath, *facts)) {
         return problem;
     }
     if (p.end == StretchEnd::AtEvent) {
@@ -86,19 +86,19 @@ void addChannelSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* start = command->add_option("--start", params->startSeconds,
                                       formatText("Start at this time in seconds (default %g)",
                                                  ChannelSubsetParams{}.startSeconds));
-    auto* startEvent = command
-                           ->add_option("--start-event", params->startEventChannel,
-                                        "Start at the first event on this event channel " +
-                                            eventChannels)
-                           ->check(eventChannel);
+    auto* startEvent =
+        command
+            ->add_option("--start-event", params->startEventChannel,
+                         "Start at the first event on this event channel " + eventChannels)
+            ->check(eventChannel);
     start->excludes(startEvent);
     auto* end = command->add_option("--end", params->endSeconds,
                                     "End at this time in seconds (default: the end of the file)");
     auto* endEvent =
         command
-            ->add_option("--end-event", params->endEventChannel,
-                         "End at the next event on this event channel after the start " +
-                             eventChannels)
+            ->add_option(
+                "--end-event", params->endEventChannel,
+                "End at the next event on this event channel after the start " + eventChannels)
             ->check(eventChannel);
     end->excludes(endEvent);
     command->add_flag("--no-analog", *noAnalog, "Leave the continuous channels out");

@@ -19,7 +19,8 @@ namespace kwx::cli {
 
 void addDdtSplitChannelsCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
-        "ddt-split-channels", "Split a DDT file into one DDT file per channel (<base>_ch001.ddt, ...)");
+        "ddt-split-channels",
+        "Split a DDT file into one DDT file per channel (<base>_ch001.ddt, ...)");
     auto params = std::make_shared<SplitDdtByChannelParams>();
     addInputPath(*command, "SRC", params->inputPath, "DDT file to split",
                  EmptyInput::IsAUsageError);

@@ -21,9 +21,9 @@ void addExtractDdtCommand(CLI::App& app, CommandAction& action) {
     auto strippedPath = std::make_shared<std::string>();
     addInputPath(*command, "SRC", params->inputPath, "Source KWX file", EmptyInput::GoesToTheRun);
     command->add_option("-o,--output", params->ddtOutputPath, "DDT file to write")->required();
-    auto* stripped = command->add_option(
-        "--stripped", *strippedPath,
-        "Also write a copy of the KWX file without its continuous data");
+    auto* stripped =
+        command->add_option("--stripped", *strippedPath,
+                            "Also write a copy of the KWX file without its continuous data");
 
     addSyncOption(*command, params->sync);
 

@@ -113,7 +113,8 @@ void printText(const std::string& path, const RecordingInfo& info) {
     for (size_t s = 0; s < info.slowChannels.size(); ++s) {
         const auto& c = info.slowChannels[s];
         std::printf("Slow channel %-4zu   %d Hz, gain %d, pre-amp gain %d, %s\n", s,
-                    c.DigitizingFrequency, c.Gain, c.PreAmpGain, c.Enabled ? "enabled" : "disabled");
+                    c.DigitizingFrequency, c.Gain, c.PreAmpGain,
+                    c.Enabled ? "enabled" : "disabled");
     }
     std::printf("Blocks:             %llu\n", static_cast<unsigned long long>(info.blockCount));
     for (const auto& [channel, count] : info.spikeBlocksPerChannel) {
@@ -191,8 +192,9 @@ int describe(const std::string& path, bool json, bool forceDdt) {
     if (hasDdtExtension(path)) return printDdtInfo(path, json);
     if (hasKwxExtension(path)) return printRecordingInfo(path, json);
     return refuseInfo(path,
-                      "'" + path + "' is none of the files this program reads (a KWX recording, "
-                      "a .kwx0 header file, a per-channel waveform file or a DDT file)",
+                      "'" + path +
+                          "' is none of the files this program reads (a KWX recording, "
+                          "a .kwx0 header file, a per-channel waveform file or a DDT file)",
                       json);
 }
 

@@ -11,8 +11,8 @@
 namespace kwx::cli {
 
 enum class EmptyInput {
-    GoesToTheRun,    // "Cannot open ... ''" from the run
-    IsAUsageError,   // nothing to derive the output names from
+    GoesToTheRun,   // "Cannot open ... ''" from the run
+    IsAUsageError,  // nothing to derive the output names from
 };
 
 CLI::Option* addInputPath(CLI::App& command, const std::string& name, std::string& path,

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         arguments.erase(arguments.begin());
         if (!arguments.empty()) {
             std::vector<std::string> names;
-            for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+            for (const CLI::App* command :
+                 app.get_subcommands([](const CLI::App*) { return true; })) {
                 names.push_back(command->get_name());
             }
             if (const auto unknown = kwx::cli::unknownSubcommandMessage(arguments[0], names)) {

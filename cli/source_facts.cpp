@@ -24,13 +24,16 @@ std::optional<KwxSourceFacts> readKwxSourceFacts(const std::string& path) {
         if (header.LastTimestamp > 0) facts.seconds = header.LastTimestamp / header.TickRate;
         const auto counted = [](const auto& cells) {
             return std::any_of(std::begin(cells), std::end(cells), [](const auto& cell) {
-                if constexpr (std::is_integral_v<std::decay_t<decltype(cell)>>) return cell != 0;
-                else return std::any_of(std::begin(cell), std::end(cell), [](int32_t c) { return c != 0; });
+                if constexpr (std::is_integral_v<std::decay_t<decltype(cell)>>)
+                    return cell != 0;
+                else
+                    return std::any_of(std::begin(cell), std::end(cell),
+                                       [](int32_t c) { return c != 0; });
             });
         };
         facts.countsBlocks = counted(header.TimestampCounts) || counted(header.EventCounts);
-        file.seek(kFileHeaderSize + kChannelHeaderSize * static_cast<uint64_t>(
-                                        std::max(header.SpikeChannelCount, 0)));
+        file.seek(kFileHeaderSize + kChannelHeaderSize * static_cast<uint64_t>(std::max(
+                                                             header.SpikeChannelCount, 0)));
         std::array<uint8_t, kEventChannelHeaderSize> bytes{};
         for (int32_t e = 0; e < header.EventChannelCount; ++e) {
             if (file.read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;

@@ -42,8 +42,7 @@ void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto params = std::make_shared<SaveSubsetParams>();
 
     addInputPath(*command, "SRC", params->sourcePath, "Source KWX file", EmptyInput::GoesToTheRun);
-    command->add_option("-o,--output", params->destinationPath, "Destination KWX file")
-        ->required();
+    command->add_option("-o,--output", params->destinationPath, "Destination KWX file")->required();
     auto* firstMb = command->add_option("--first-mb", params->sizeLimitMb,
                                         "Save the first N MB (1 MB = 1048576 bytes; more than 0)");
     auto* to = command->add_option(

@@ -13,7 +13,8 @@ namespace kwx::cli {
 
 void addSynthCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
-        "synth", "Write a synthetic KWX recording, or a DDT file when OUT ends in .ddt or --ddt is given");
+        "synth",
+        "Write a synthetic KWX recording, or a DDT file when OUT ends in .ddt or --ddt is given");
     auto params = std::make_shared<SynthRecordingParams>();
     auto ddt = std::make_shared<SynthDdtParams>();
     auto ddtWanted = std::make_shared<bool>(false);
@@ -31,13 +32,17 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e7))
         ->excludes(mb);
-    command->add_option("--spike-channels", params->spikeChannels, "Spike channels (1..N), each with --units units")
+    command
+        ->add_option("--spike-channels", params->spikeChannels,
+                     "Spike channels (1..N), each with --units units")
         ->capture_default_str()
         ->check(CLI::Range(0, 128));
     command->add_option("--units", params->unitsPerChannel, "Units per spike channel")
         ->capture_default_str()
         ->check(CLI::Range(1, 5));
-    command->add_option("--event-channels", params->eventChannels, "Event channels, each with events at --event-rate")
+    command
+        ->add_option("--event-channels", params->eventChannels,
+                     "Event channels, each with events at --event-rate")
         ->capture_default_str()
         ->check(CLI::Range(0, 511));
     command->add_option("--slow-channels", params->slowChannels, "Continuous channels")
@@ -58,7 +63,9 @@ void addSynthCommand(CLI::App& app, CommandAction& action) {
     command->add_option("--event-rate", params->eventRateHz, "Events per second per channel")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1000.0));
-    command->add_option("--seed", params->seed, "Seed of the random numbers: the same seed gives the same file")
+    command
+        ->add_option("--seed", params->seed,
+                     "Seed of the random numbers: the same seed gives the same file")
         ->capture_default_str();
 
     command->callback([&action, params, ddt, ddtWanted] {

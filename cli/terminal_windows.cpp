@@ -30,9 +30,7 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return arguments;
 }
 
-void prepareStandardStreams() {
-    ::SetConsoleOutputCP(CP_UTF8);
-}
+void prepareStandardStreams() { ::SetConsoleOutputCP(CP_UTF8); }
 
 bool standardErrorIsTerminal() {
     // A console handle has a console mode; a file, a pipe or NUL has none.

@@ -14,7 +14,7 @@ std::string atPosition(const char* format, int value, uint64_t position) {
 namespace detail {
 
 std::optional<std::string> checkEventChannelInFull(const KwxBlockHeader& block,
-                                             uint64_t positionAfterSamples) {
+                                                   uint64_t positionAfterSamples) {
     if (block.Channel < 0 || block.Channel > kMaxEventChannel) {
         return atPosition("Invalid event channel number %d at file position %.0f", block.Channel,
                           positionAfterSamples);
@@ -27,8 +27,8 @@ std::optional<std::string> checkBlockInFull(KwxBlockHeader& block, UnsortedUnit 
     switch (block.Type) {
         case kSpikeBlock:
             if (block.Channel < 0 || block.Channel > kMaxSpikeChannel) {
-                return atPosition("Invalid channel number %d at file position %.0f",
-                                  block.Channel, positionAfterSamples);
+                return atPosition("Invalid channel number %d at file position %.0f", block.Channel,
+                                  positionAfterSamples);
             }
             if (block.Unit == -1 && unsortedUnit == UnsortedUnit::RewriteToZero) {
                 block.Unit = 0;
@@ -37,16 +37,14 @@ std::optional<std::string> checkBlockInFull(KwxBlockHeader& block, UnsortedUnit 
                                   positionAfterSamples);
             }
             return std::nullopt;
-        case kEventBlock:
-            return checkEventChannel(block, positionAfterSamples);
+        case kEventBlock: return checkEventChannel(block, positionAfterSamples);
         case kContinuousBlock:
             if (block.Channel < 0 || block.Channel > kMaxSlowChannel) {
                 return atPosition("Invalid analog channel number %d at file position %.0f",
                                   block.Channel, positionAfterSamples);
             }
             return std::nullopt;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

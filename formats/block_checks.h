@@ -41,8 +41,7 @@ inline std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit
         case kContinuousBlock:
             if (block.Channel >= 0 && block.Channel <= kMaxSlowChannel) return std::nullopt;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
     return detail::checkBlockInFull(block, unsortedUnit, positionAfterSamples);
 }

@@ -31,9 +31,9 @@ enum class BlockRead {
 struct ScannedBlock {
     KwxBlockHeader header;
     int32_t sampleCount = 0;
-    const uint8_t* bytes = nullptr;    // the 16-byte block header, then the samples
+    const uint8_t* bytes = nullptr;  // the 16-byte block header, then the samples
     size_t byteCount = 0;
-    uint64_t offset = 0;               // where the block starts in the source
+    uint64_t offset = 0;  // where the block starts in the source
     // Changes whenever the scanner moves or refills its buffer, and differs
     // between scanners: the bytes of earlier blocks stay where they were
     // handed out while it is the same.
@@ -89,9 +89,9 @@ private:
     size_t bufferSize_ = 0;
     std::unique_ptr<uint8_t[]> storage_;  // the read buffer; none for a file in memory
     const uint8_t* data_ = nullptr;       // storage_, or the file in memory
-    size_t begin_ = 0;  // next unread byte in data_
-    size_t end_ = 0;    // end of the valid bytes in data_
-    uint32_t generation_;  // see ScannedBlock::bufferGeneration
+    size_t begin_ = 0;                    // next unread byte in data_
+    size_t end_ = 0;                      // end of the valid bytes in data_
+    uint32_t generation_;                 // see ScannedBlock::bufferGeneration
     std::string failureMessage_;
 };
 

@@ -7,9 +7,7 @@
 
 namespace kwx {
 
-inline uint16_t loadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline int16_t loadI16(const uint8_t* p) { return static_cast<int16_t>(loadU16(p)); }
 inline uint32_t loadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |

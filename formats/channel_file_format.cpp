@@ -18,8 +18,8 @@ constexpr size_t kPcaValidAt = 536;
 constexpr size_t kPcaVectorsAt = 540;
 
 size_t pcaSlotOffset(int vector, int slot) {
-    return kPcaVectorsAt + 4 * (static_cast<size_t>(vector) * kPcaVectorSlots +
-                                static_cast<size_t>(slot));
+    return kPcaVectorsAt +
+           4 * (static_cast<size_t>(vector) * kPcaVectorSlots + static_cast<size_t>(slot));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ bool ChannelFileOutput::create(const std::string& path, const ChannelFileHeader&
     channel_ = header.Channel;
     pointsPerWaveform_ = header.PointsPerWaveform;
     recordCount_ = header.RecordCount;
-    listOffset_ = kChannelFileHeaderSize +
-                  static_cast<uint64_t>(std::max(recordCount_, 0)) * waveformRecordSize(pointsPerWaveform_);
+    listOffset_ = kChannelFileHeaderSize + static_cast<uint64_t>(std::max(recordCount_, 0)) *
+                                               waveformRecordSize(pointsPerWaveform_);
     pendingList_.reserve(kListEntriesPerWrite * kWaveformListEntrySize);
     const auto bytes = header.encoded();
     file().write(bytes.data(), bytes.size());

@@ -68,8 +68,8 @@ private:
     int channel_ = 0;
     int32_t pointsPerWaveform_ = 0;
     int32_t recordCount_ = 0;
-    int32_t written_ = 0;    // records written so far
-    bool surplus_ = false;   // more waveforms came than RecordCount
+    int32_t written_ = 0;   // records written so far
+    bool surplus_ = false;  // more waveforms came than RecordCount
     uint64_t listOffset_ = 0;
     int32_t listEntriesStored_ = 0;
     std::vector<uint8_t> pendingList_;

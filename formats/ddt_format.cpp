@@ -98,8 +98,9 @@ double sizeInMb(uint64_t fileLength) { return static_cast<double>(fileLength) / 
 
 std::string ddtHeaderProblem(const DdtHeader& header, uint64_t fileLength) {
     if (header.ChannelCount < 1) {
-        return formatText("Invalid DDT file header: the channel count is %d (it must be at least 1)",
-                          header.ChannelCount);
+        return formatText(
+            "Invalid DDT file header: the channel count is %d (it must be at least 1)",
+            header.ChannelCount);
     }
     if (!(header.Frequency > 0.0)) {
         return formatText(

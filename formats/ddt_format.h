@@ -13,7 +13,7 @@ namespace kwx {
 class FileReader;
 
 constexpr size_t kDdtHeaderSize = 432;
-constexpr int kDdtGainEntries = 64;        // ChannelGains holds one byte per channel 0..63
+constexpr int kDdtGainEntries = 64;  // ChannelGains holds one byte per channel 0..63
 constexpr int32_t kDdtWrittenVersion = 102;
 
 struct DdtHeader {
@@ -61,11 +61,11 @@ std::string ddtHeaderProblem(const DdtHeader& header, uint64_t fileLength);
 
 // What reading a DDT file's header found.
 struct DdtHeaderRead {
-    bool opened = false;    // the file opened, so `length` is known
+    bool opened = false;  // the file opened, so `length` is known
     uint64_t length = 0;
     bool headerRead = false;  // all 432 header bytes arrived (they may still be refused)
     DdtHeader header;
-    std::string message;    // empty when the header was read and is usable
+    std::string message;  // empty when the header was read and is usable
     bool ok() const { return message.empty(); }
 };
 

@@ -75,14 +75,14 @@ size_t ExclusiveFile::copyRangeTo(uint64_t offset, ExclusiveFile& destination,
 
     size_t done = 0;
     while (done < limit) {
-        const std::optional<Transfer> copied =
-            file_.copyRangeTo(offset + done, destination.file_, destinationOffset + done, limit - done);
+        const std::optional<Transfer> copied = file_.copyRangeTo(
+            offset + done, destination.file_, destinationOffset + done, limit - done);
         if (!copied) {
             // No copy inside the kernel between these files: go through a buffer.
             std::vector<uint8_t> buffer(std::min<size_t>(limit - done, 1 << 20));
             while (done < limit) {
-                const size_t got = readAt(offset + done, buffer.data(),
-                                          std::min(buffer.size(), limit - done));
+                const size_t got =
+                    readAt(offset + done, buffer.data(), std::min(buffer.size(), limit - done));
                 if (got == 0) break;
                 destination.writeAt(destinationOffset + done, buffer.data(), got);
                 done += got;
@@ -96,7 +96,8 @@ size_t ExclusiveFile::copyRangeTo(uint64_t offset, ExclusiveFile& destination,
         if (copied->bytes == 0) break;  // the end of this file
         done += copied->bytes;
     }
-    if (writeFault) destination.fail("write", writeFault->errorNumber != 0 ? writeFault->errorNumber : ENOSPC);
+    if (writeFault)
+        destination.fail("write", writeFault->errorNumber != 0 ? writeFault->errorNumber : ENOSPC);
     return done;
 }
 
@@ -121,7 +122,8 @@ void ExclusiveFile::syncToDevice() {
 void ExclusiveFile::close() { file_.close(); }
 
 void ExclusiveFile::fail(const char* operation, const SystemError& error) const {
-    throw FileError(path_, std::string("Cannot ") + operation + " file '" + path_ + "': " + error.reason,
+    throw FileError(path_,
+                    std::string("Cannot ") + operation + " file '" + path_ + "': " + error.reason,
                     error.number);
 }
 

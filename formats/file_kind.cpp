@@ -21,7 +21,8 @@ bool channelFile(const uint8_t* bytes, size_t count, uint64_t length) {
         return false;
     }
     // Every record is there (the list after them may be missing: a cancelled run).
-    const uint64_t records = static_cast<uint64_t>(h.RecordCount) * waveformRecordSize(h.PointsPerWaveform);
+    const uint64_t records =
+        static_cast<uint64_t>(h.RecordCount) * waveformRecordSize(h.PointsPerWaveform);
     return kChannelFileHeaderSize + records <= length;
 }
 
@@ -30,7 +31,8 @@ bool ddtFile(const uint8_t* bytes, size_t count, uint64_t length) {
     const DdtHeader h = DdtHeader::decode(bytes);
     // Versions are small numbers (the program writes 102); a KWX file begins
     // with other fields, a channel file with a path.
-    return h.Version >= 1 && h.Version <= 1000 && h.DataOffset >= static_cast<int32_t>(kDdtHeaderSize) &&
+    return h.Version >= 1 && h.Version <= 1000 &&
+           h.DataOffset >= static_cast<int32_t>(kDdtHeaderSize) &&
            static_cast<uint64_t>(h.DataOffset) <= length && h.ChannelCount >= 1 &&
            h.ChannelCount <= 65535 && std::isfinite(h.Frequency) && h.Frequency >= 1e-6 &&
            h.Frequency <= 1e9;

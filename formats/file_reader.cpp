@@ -7,16 +7,15 @@ namespace kwx {
 
 bool FileReader::open(const std::string& path) { return openIn(path, OpenMode::Read); }
 
-bool FileReader::openShared(const std::string& path) {
-    return openIn(path, OpenMode::SharedRead);
-}
+bool FileReader::openShared(const std::string& path) { return openIn(path, OpenMode::SharedRead); }
 
 bool FileReader::openIn(const std::string& path, OpenMode mode) {
     close();
     if (!file_.open(path, mode)) return false;
     length_ = file_.length();
     // A small file needs no large buffer (many small files are read one after another).
-    buffer_.resize(static_cast<size_t>(std::min<uint64_t>(bufferSize_, std::max<uint64_t>(length_, 4096))));
+    buffer_.resize(
+        static_cast<size_t>(std::min<uint64_t>(bufferSize_, std::max<uint64_t>(length_, 4096))));
     return true;
 }
 

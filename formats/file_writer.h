@@ -79,8 +79,8 @@ private:
     // small output (most channel files, every fuzz run) costs a small buffer.
     std::unique_ptr<uint8_t[]> buffer_;
     size_t capacity_ = 0;
-    size_t bufferFill_ = 0;        // bytes of buffer_ waiting to be written
-    uint64_t bufferStart_ = 0;     // file offset where buffer_ goes
+    size_t bufferFill_ = 0;     // bytes of buffer_ waiting to be written
+    uint64_t bufferStart_ = 0;  // file offset where buffer_ goes
     uint64_t position_ = 0;
 };
 

@@ -15,12 +15,13 @@ int32_t daysIn(int32_t year, int32_t month) {
 std::string dateProblem(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                         int32_t second) {
     if (possibleDate(year, month, day, hour, minute, second)) return {};
-    return formatText("The recording date %d-%d-%d %d:%d:%d is not a date", year, month, day,
-                      hour, minute, second);
+    return formatText("The recording date %d-%d-%d %d:%d:%d is not a date", year, month, day, hour,
+                      minute, second);
 }
 
 void negativeCount(std::vector<std::string>& problems, const char* field, int32_t value) {
-    if (value < 0) problems.push_back(formatText("%s is %d; a count cannot be negative", field, value));
+    if (value < 0)
+        problems.push_back(formatText("%s is %d; a count cannot be negative", field, value));
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ std::vector<std::string> impossibleKwxHeaderValues(const KwxFileHeader& h) {
     negativeCount(problems, "EventChannelCount", h.EventChannelCount);
     negativeCount(problems, "SlowChannelCount", h.SlowChannelCount);
     negativeCount(problems, "PointsPerWaveform", h.PointsPerWaveform);
-    if (auto date = dateProblem(h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second); !date.empty()) {
+    if (auto date = dateProblem(h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second);
+        !date.empty()) {
         problems.push_back(date);
     }
     return problems;
@@ -50,7 +52,8 @@ std::vector<std::string> impossibleKwxHeaderValues(const KwxFileHeader& h) {
 
 std::vector<std::string> impossibleDdtHeaderValues(const DdtHeader& h) {
     std::vector<std::string> problems;
-    if (auto date = dateProblem(h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second); !date.empty()) {
+    if (auto date = dateProblem(h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second);
+        !date.empty()) {
         problems.push_back(date);
     }
     return problems;

@@ -21,10 +21,10 @@ constexpr size_t kEventChannelHeaderSize = 296;
 constexpr size_t kSlowChannelHeaderSize = 296;
 constexpr size_t kBlockHeaderSize = 16;
 
-constexpr int kCountRows = 130;           // spike channels 0..129 in the count tables
-constexpr int kCountedUnits = 5;          // units 0..4 are counted
+constexpr int kCountRows = 130;   // spike channels 0..129 in the count tables
+constexpr int kCountedUnits = 5;  // units 0..4 are counted
 constexpr int kEventCountCells = 512;
-constexpr int kSlowCountBase = 300;       // EventCounts[300 + s] totals slow channel s
+constexpr int kSlowCountBase = 300;  // EventCounts[300 + s] totals slow channel s
 constexpr int kMaxBlockSamples = 512;
 constexpr int kMaxSpikeChannel = 128;
 constexpr int kMaxEventChannel = 511;
@@ -207,8 +207,7 @@ inline void countBlock(KwxFileHeader& header, const KwxBlockHeader& block, int32
             if (channel < 0 || channel > kMaxSlowChannel) return;
             detail::addToCell(header.EventCounts[kSlowCountBase + channel], sampleCount);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -11,8 +11,8 @@
 namespace kwx {
 
 bool KwxOutput::create(const std::string& path) {
-    const OpenMode mode = file_.onFailure() == OnFailure::Remove ? OpenMode::CreateWrite
-                                                                 : OpenMode::CreateReadWrite;
+    const OpenMode mode =
+        file_.onFailure() == OnFailure::Remove ? OpenMode::CreateWrite : OpenMode::CreateReadWrite;
     blocksBegun_ = false;
     failed_ = false;
     runLost_ = false;
@@ -144,14 +144,13 @@ void KwxOutput::flushBlocks() {
     const CopyRun run = std::exchange(run_, {});
     try {
         guarded([&] {
-            const size_t copied = file_.writer().copyFrom(*run.source, run.offset,
-                                                          static_cast<size_t>(run.length));
+            const size_t copied =
+                file_.writer().copyFrom(*run.source, run.offset, static_cast<size_t>(run.length));
             // The scanner read these bytes a moment ago: the source cannot end before them.
             if (copied < run.length) {
-                throw FileError(run.source->path(),
-                                "Cannot read file '" + run.source->path() + "': " +
-                                    std::strerror(EIO),
-                                EIO);
+                throw FileError(
+                    run.source->path(),
+                    "Cannot read file '" + run.source->path() + "': " + std::strerror(EIO), EIO);
             }
         });
     } catch (const FileError&) {

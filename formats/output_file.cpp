@@ -124,8 +124,7 @@ void OutputFile::syncLeftover() {
                                                  ? leftover.syncToDevice()
                                                  : SystemError{EIO, std::strerror(EIO)};
     if (error) {
-        throw FileError(path_, "Cannot sync file '" + path_ + "': " + error->reason,
-                        error->number);
+        throw FileError(path_, "Cannot sync file '" + path_ + "': " + error->reason, error->number);
     }
 }
 

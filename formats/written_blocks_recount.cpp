@@ -18,8 +18,8 @@ LargestTimestamp recountWrittenBlocks(FileWriter& output, KwxFileHeader& header,
     uint64_t readFrom = firstBlockOffset;
     auto readBack = [&output, &readFrom, length](uint8_t* data, size_t n) -> size_t {
         if (readFrom >= length) return 0;
-        const size_t got =
-            output.readAt(readFrom, data, static_cast<size_t>(std::min<uint64_t>(n, length - readFrom)));
+        const size_t got = output.readAt(
+            readFrom, data, static_cast<size_t>(std::min<uint64_t>(n, length - readFrom)));
         readFrom += got;
         return got;
     };

@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(block.sampleCount >= 0 && block.sampleCount <= kMaxBlockSamples,
                       "sample count in range");
         fuzz::require(reader.position() <= file.length(), "a whole block lies inside the file");
-        fuzz::require(block.byteCount == kBlockHeaderSize + 2 * static_cast<size_t>(block.sampleCount),
-                      "a block holds its header and samples");
+        fuzz::require(
+            block.byteCount == kBlockHeaderSize + 2 * static_cast<size_t>(block.sampleCount),
+            "a block holds its header and samples");
         fuzz::require(same.sampleCount == block.sampleCount && same.byteCount == block.byteCount &&
                           same.bytes == data + (reader.position() - block.byteCount) &&
                           std::memcmp(same.bytes, block.bytes, block.byteCount) == 0,
@@ -57,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             KwxBlockHeader copy = block.header;
             const bool passed = !checkBlock(copy, rule, reader.position());
             if (passed && copy.Type == kSpikeBlock) {
-                fuzz::require(copy.Channel >= 0 && copy.Channel <= kMaxSpikeChannel && copy.Unit >= 0,
-                              "a passing spike block has a valid channel and unit");
+                fuzz::require(
+                    copy.Channel >= 0 && copy.Channel <= kMaxSpikeChannel && copy.Unit >= 0,
+                    "a passing spike block has a valid channel and unit");
             }
         }
     }

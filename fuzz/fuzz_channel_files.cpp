@@ -47,8 +47,9 @@ int32_t checkChannelFile(const std::string& path, int channel, int32_t points, b
         const uint8_t* record = bytes.data() + kChannelFileHeaderSize + i * recordSize;
         const uint8_t* entry = list + i * kWaveformListEntrySize;
         fuzz::require(std::memcmp(entry, record, 2) == 0, "list entry and record share the unit");
-        fuzz::require(loadI16(entry + 2) == 1 && loadU32(entry + 4) == 0 && loadU32(entry + 12) == 0,
-                      "list entry flag 1, reserved and value zero");
+        fuzz::require(
+            loadI16(entry + 2) == 1 && loadU32(entry + 4) == 0 && loadU32(entry + 12) == 0,
+            "list entry flag 1, reserved and value zero");
         fuzz::require(std::memcmp(entry + 8, record + 4, 4) == 0,
                       "list entry and record share TimestampLow");
     }
@@ -91,20 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string number = name.substr(std::strlen("files-out.kwx"));
         if (number == "0") continue;  // the header file
         const int c = std::atoi(number.c_str());
-        fuzz::require(number.size() == 3 && c >= kFirstChannelFileChannel &&
-                          c <= kLastChannelFileChannel,
-                      "only channel files 001 to 128 are made");
-        records[static_cast<size_t>(c)] = checkChannelFile(fuzz::scratchPath(name), c, points, complete);
+        fuzz::require(
+            number.size() == 3 && c >= kFirstChannelFileChannel && c <= kLastChannelFileChannel,
+            "only channel files 001 to 128 are made");
+        records[static_cast<size_t>(c)] =
+            checkChannelFile(fuzz::scratchPath(name), c, points, complete);
         fuzz::removeFile(fuzz::scratchPath(name));
     }
     if (complete) {
         for (int c = 0; c < kCountRows; ++c) {
             int64_t counted = 0;
             for (int u = 0; u < kCountedUnits; ++u) counted += header.header.WaveformCounts[c][u];
-            const int32_t expected = c <= kLastChannelFileChannel ? records[static_cast<size_t>(c)] : 0;
+            const int32_t expected =
+                c <= kLastChannelFileChannel ? records[static_cast<size_t>(c)] : 0;
             // Channel 0 never gets a file; its waveforms are only counted.
             if (c >= kFirstChannelFileChannel) {
-                fuzz::require(counted <= expected, "WaveformCounts never exceed the channel's records");
+                fuzz::require(counted <= expected,
+                              "WaveformCounts never exceed the channel's records");
             }
         }
     }

@@ -35,16 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::require(fuzz::sameBytes(p.inputPath, data, size), "the input is unchanged");
     const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(p.outputPath);
-    if (result == RunResult::Completed) fuzz::require(out.exists, "a completed run leaves its output");
+    if (result == RunResult::Completed)
+        fuzz::require(out.exists, "a completed run leaves its output");
     if (out.exists && size >= kFileHeaderSize) {
         fuzz::require(out.blocksWellFormed, "the output holds whole, valid blocks");
         fuzz::require(out.countsMatch, "the count tables match the blocks written");
         fuzz::require(out.lastTimestampMatches(), "LastTimestamp matches the blocks written");
         if (!p.saveAnalog) fuzz::require(out.continuousBlocks == 0, "no analog block kept");
         if (p.channels == ChannelChoice::Range && out.spikeBlocks > 0) {
-            fuzz::require(out.lowestSpikeChannel >= p.fromChannel &&
-                              out.highestSpikeChannel <= p.toChannel,
-                          "only spike channels of the range are kept");
+            fuzz::require(
+                out.lowestSpikeChannel >= p.fromChannel && out.highestSpikeChannel <= p.toChannel,
+                "only spike channels of the range are kept");
         }
     }
     fuzz::removeFile(p.outputPath);

@@ -6,10 +6,10 @@
 // header's bytes survive a decode and encode unchanged; the figures stay
 // defined whatever the file and the text say.
 
-#include "fuzz_support.h"
-#include "formats/file_reader.h"
-#include "operations/ddt_info.h"
 #include "app/model/split_by_time_figures.h"
+#include "formats/file_reader.h"
+#include "fuzz_support.h"
+#include "operations/ddt_info.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileReader file(4096);
     const DdtHeaderRead read = readDdtHeader(file, path);
     fuzz::require(read.opened && read.length == size, "the file opens with its length");
-    fuzz::require(read.headerRead == (size >= kDdtHeaderSize), "the header is read when it is there");
+    fuzz::require(read.headerRead == (size >= kDdtHeaderSize),
+                  "the header is read when it is there");
     if (read.headerRead) {
         const DdtHeader& h = read.header;
         fuzz::require(std::memcmp(h.encoded().data(), data, kDdtHeaderSize) == 0,

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const KwxFileHeader header = KwxFileHeader::decode(stripped.data());
             const uint64_t sections = header.dataOffset() - kFileHeaderSize;
             const uint64_t copied = std::min<uint64_t>(sections, stripped.size() - kFileHeaderSize);
-            fuzz::require(std::memcmp(stripped.data() + kFileHeaderSize, data + kFileHeaderSize,
-                                      copied) == 0,
-                          "the spike and event channel headers are copied unchanged");
+            fuzz::require(
+                std::memcmp(stripped.data() + kFileHeaderSize, data + kFileHeaderSize, copied) == 0,
+                "the spike and event channel headers are copied unchanged");
             const fuzz::KwxOutputCheck out = fuzz::checkKwxOutput(strippedOutput);
             fuzz::require(out.blocksWellFormed, "the stripped output holds whole, valid blocks");
             fuzz::require(out.continuousBlocks == 0, "the stripped output has no continuous block");

@@ -6,11 +6,11 @@
 // passes exactly when the header sections are whole and the bytes are not
 // taken for a DDT or channel file, and it leaves the reader at the start.
 
-#include "fuzz_support.h"
 #include "formats/ddt_format.h"
 #include "formats/file_kind.h"
 #include "formats/file_reader.h"
 #include "formats/kwx_format.h"
+#include "fuzz_support.h"
 #include "operations/internal/source_kind.h"
 
 #include <algorithm>
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fromMemory == FileKind::Ddt) {
         FileReader ddt(4096);
         // Beside the reader above, which holds the file.
-        fuzz::require(readDdtHeader(ddt, path, true).ok(), "a file taken for DDT has a usable header");
+        fuzz::require(readDdtHeader(ddt, path, true).ok(),
+                      "a file taken for DDT has a usable header");
     }
     KwxFileHeader header;
     const bool wholeHeader = readFileHeader(file, header);

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (out.lastTimestamp - 1.0 < kFortyBits) {
                 fuzz::require(static_cast<double>(out.lastBlock.timestamp()) == out.lastTimestamp,
                               "LastTimestamp is the last FileStop's timestamp");
-                fuzz::require(static_cast<double>(out.largestWithoutFileStarts) <= out.lastTimestamp,
-                              "no block but a FileStart lies past LastTimestamp");
+                fuzz::require(
+                    static_cast<double>(out.largestWithoutFileStarts) <= out.lastTimestamp,
+                    "no block but a FileStart lies past LastTimestamp");
             }
             fuzz::require(out.header.EventChannelCount == std::max(firstEventChannels, 0) + 2,
                           "the event channel count is the first file's plus two");

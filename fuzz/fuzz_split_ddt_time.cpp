@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode < 32 || size < kDdtHeaderSize || !(in.Frequency > 0) || frames == 0) {
         p.secondsPerFile = anySeconds;
     } else {
-        p.secondsPerFile = static_cast<float>(static_cast<double>(frames) / in.Frequency *
-                                              (1 + mode % 16) / 16.0);
+        p.secondsPerFile =
+            static_cast<float>(static_cast<double>(frames) / in.Frequency * (1 + mode % 16) / 16.0);
     }
     fuzz::writeBytes(input, data, size);
 

@@ -117,12 +117,13 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
         countBlock(recounted, block, scanned.sampleCount);
         switch (block.Type) {
             case kSpikeBlock:
-                check.lowestSpikeChannel = check.spikeBlocks == 0
-                                               ? block.Channel
-                                               : std::min<int>(check.lowestSpikeChannel, block.Channel);
-                check.highestSpikeChannel = check.spikeBlocks == 0
-                                                ? block.Channel
-                                                : std::max<int>(check.highestSpikeChannel, block.Channel);
+                check.lowestSpikeChannel =
+                    check.spikeBlocks == 0 ? block.Channel
+                                           : std::min<int>(check.lowestSpikeChannel, block.Channel);
+                check.highestSpikeChannel =
+                    check.spikeBlocks == 0
+                        ? block.Channel
+                        : std::max<int>(check.highestSpikeChannel, block.Channel);
                 ++check.spikeBlocks;
                 break;
             case kEventBlock: ++check.eventBlocks; break;
@@ -140,10 +141,11 @@ KwxOutputCheck checkKwxOutput(const std::string& path) {
     check.blocksWellFormed = walk.end == BlockRead::End;
     check.eventCountsMatch =
         std::memcmp(header.EventCounts, recounted.EventCounts, sizeof header.EventCounts) == 0;
-    check.countsMatch =
-        check.eventCountsMatch &&
-        std::memcmp(header.TimestampCounts, recounted.TimestampCounts, sizeof header.TimestampCounts) == 0 &&
-        std::memcmp(header.WaveformCounts, recounted.WaveformCounts, sizeof header.WaveformCounts) == 0;
+    check.countsMatch = check.eventCountsMatch &&
+                        std::memcmp(header.TimestampCounts, recounted.TimestampCounts,
+                                    sizeof header.TimestampCounts) == 0 &&
+                        std::memcmp(header.WaveformCounts, recounted.WaveformCounts,
+                                    sizeof header.WaveformCounts) == 0;
     check.largestWritten = largest.value();
     check.lastTimestamp = header.LastTimestamp;
     return check;

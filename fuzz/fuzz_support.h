@@ -37,9 +37,9 @@ struct KwxOutputCheck {
     // The same without event blocks on channel 200 (the merge's FileStart
     // markers, which may lie past every other block).
     int64_t largestWithoutFileStarts = 0;
-    KwxBlockHeader lastBlock;    // valid when blocks > 0
-    double lastTimestamp = 0;    // as the header says
-    KwxFileHeader header;        // valid when the file holds a whole header
+    KwxBlockHeader lastBlock;  // valid when blocks > 0
+    double lastTimestamp = 0;  // as the header says
+    KwxFileHeader header;      // valid when the file holds a whole header
     // Blocks by type, for the functions that promise which types they write.
     uint64_t spikeBlocks = 0, eventBlocks = 0, continuousBlocks = 0, otherBlocks = 0;
     // Spike channels written, lowest and highest (when spikeBlocks > 0).

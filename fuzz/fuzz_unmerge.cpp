@@ -34,7 +34,8 @@ Blocks blocksOf(const std::string& path) {
     uint64_t at = KwxFileHeader::decode(bytes.data()).dataOffset();
     while (at + kBlockHeaderSize <= bytes.size()) {
         const KwxBlockHeader block = KwxBlockHeader::decode(bytes.data() + at);
-        at += kBlockHeaderSize + 2 * static_cast<uint64_t>(std::max(block.declaredSampleCount(), 0));
+        at +=
+            kBlockHeaderSize + 2 * static_cast<uint64_t>(std::max(block.declaredSampleCount(), 0));
         if (at > bytes.size()) break;
         ++blocks.count;
         if (block.Type == kEventBlock && (block.Channel == 200 || block.Channel == 201)) {
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RunEvents quiet;
         if (MergeFiles(m).run(quiet) != RunResult::Completed) return 0;
         for (const std::string& input : m.inputPaths) files.push_back(blocksOf(input));
-        if (std::any_of(files.begin(), files.end(), [](const Blocks& f) { return f.markerEvents; })) {
+        if (std::any_of(files.begin(), files.end(),
+                        [](const Blocks& f) { return f.markerEvents; })) {
             files.clear();
         }
     }

@@ -18,14 +18,17 @@ inline OneBasedVector makeOneBasedVector(int n) {
 class OneBasedMatrix {
 public:
     explicit OneBasedMatrix(int n = 0)
-        : n_(n > 0 ? n : 0), cells_((static_cast<size_t>(n_) + 1) * (static_cast<size_t>(n_) + 1), 0.0) {}
+        : n_(n > 0 ? n : 0),
+          cells_((static_cast<size_t>(n_) + 1) * (static_cast<size_t>(n_) + 1), 0.0) {}
 
     int size() const { return n_; }
     double* operator[](int row) { return cells_.data() + rowStart(row); }
     const double* operator[](int row) const { return cells_.data() + rowStart(row); }
 
 private:
-    size_t rowStart(int row) const { return static_cast<size_t>(row) * (static_cast<size_t>(n_) + 1); }
+    size_t rowStart(int row) const {
+        return static_cast<size_t>(row) * (static_cast<size_t>(n_) + 1);
+    }
 
     int n_;
     std::vector<double> cells_;

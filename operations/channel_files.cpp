@@ -179,10 +179,10 @@ Outcome ChannelFilesRun::checkOutputNames() {
     const auto clash = OutputGuard({inputPath, names_.headerPath})
                            .firstNumberedClash(channelFileNames(names_.baseName));
     if (!clash) return Outcome::Done;
-    return stopWith(host_, clash->other == inputPath
-                               ? formatText(kOutputIsInput, clash->output.c_str())
-                               : formatText(kOutputsCollide, clash->other.c_str(),
-                                            clash->output.c_str()));
+    return stopWith(host_,
+                    clash->other == inputPath
+                        ? formatText(kOutputIsInput, clash->output.c_str())
+                        : formatText(kOutputsCollide, clash->other.c_str(), clash->output.c_str()));
 }
 
 Outcome ChannelFilesRun::createHeaderFile() {
@@ -266,8 +266,7 @@ void ChannelFilesRun::takeBlock(const ScannedBlock& block) {
             headerFile_.write(block.bytes, block.byteCount);
             headerBytesWritten_ += block.byteCount;
             break;
-        default:
-            break;  // neither counted nor copied
+        default: break;  // neither counted nor copied
     }
 }
 

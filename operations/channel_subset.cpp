@@ -42,9 +42,7 @@ public:
 
     bool contains(int64_t t) const { return start_ <= t && t <= end_; }
     // Blocks are roughly in time order, so reading stops a margin past the end event.
-    bool pastEnd(int64_t t) const {
-        return endFound_ && t > saturatingAdd(end_, kStopMarginTicks);
-    }
+    bool pastEnd(int64_t t) const { return endFound_ && t > saturatingAdd(end_, kStopMarginTicks); }
     int64_t start() const { return start_; }
 
 private:

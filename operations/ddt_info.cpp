@@ -38,14 +38,13 @@ Outcome surveyDdt(const std::string& path, DdtInfo& info, RunEvents& events) {
     info.durationSeconds = h.durationSeconds(info.fileLength);
     info.trailingBytes = (info.fileLength - static_cast<uint64_t>(h.DataOffset)) % h.frameSize();
     if (h.DataOffset < static_cast<int32_t>(kDdtHeaderSize)) {
-        info.problems.push_back(formatText(
-            "The data offset %d lies inside the %d-byte header", h.DataOffset,
-            static_cast<int>(kDdtHeaderSize)));
+        info.problems.push_back(formatText("The data offset %d lies inside the %d-byte header",
+                                           h.DataOffset, static_cast<int>(kDdtHeaderSize)));
     }
     if (info.trailingBytes > 0) {
-        info.problems.push_back(formatText(
-            "%llu bytes after the last whole frame are not sample data",
-            static_cast<unsigned long long>(info.trailingBytes)));
+        info.problems.push_back(
+            formatText("%llu bytes after the last whole frame are not sample data",
+                       static_cast<unsigned long long>(info.trailingBytes)));
     }
     for (auto& problem : impossibleDdtHeaderValues(h)) info.problems.push_back(std::move(problem));
     return Outcome::Done;

@@ -13,9 +13,9 @@ namespace kwx {
 
 struct DdtInfo {
     uint64_t fileLength = 0;
-    bool headerRead = false;   // the 432 header bytes were there
+    bool headerRead = false;  // the 432 header bytes were there
     DdtHeader header;
-    bool headerUsable = false; // and the splits would accept them
+    bool headerUsable = false;  // and the splits would accept them
     uint64_t frameCount = 0;
     double durationSeconds = 0.0;
     double sizeMb = 0.0;

@@ -59,12 +59,12 @@ constexpr uint64_t kBlocksBetweenCancelChecks = 4096;
 
 // The enabled slow channels of a recording and what their headers say.
 struct ContinuousChannels {
-    int64_t count = 0;                  // enabled headers (the DDT channel count)
-    std::vector<int32_t> ddtChannel;    // per nameable header position; -1 when disabled
+    int64_t count = 0;                // enabled headers (the DDT channel count)
+    std::vector<int32_t> ddtChannel;  // per nameable header position; -1 when disabled
     std::array<uint8_t, kDdtGainEntries> gains{};
-    int32_t frequency = 0;              // of the first enabled header
+    int32_t frequency = 0;  // of the first enabled header
     int32_t preAmpGain = 0;
-    bool mixed = false;                 // a later enabled header differs from the first
+    bool mixed = false;  // a later enabled header differs from the first
 
     int ddtChannelOf(int16_t slowChannel) const {
         if (slowChannel < 0 || static_cast<size_t>(slowChannel) >= ddtChannel.size()) return -1;
@@ -115,8 +115,8 @@ DdtHeader ddtHeaderFor(const KwxFileHeader& kwx, const ContinuousChannels& chann
     h.PreAmpGain = channels.preAmpGain;
     // The comment up to and including its terminating zero; the rest of the field stays zero.
     const auto end = std::find(kwx.Comment.begin(), kwx.Comment.end(), '\0');
-    const auto copied = std::min<size_t>(static_cast<size_t>(end - kwx.Comment.begin()) + 1,
-                                         kwx.Comment.size());
+    const auto copied =
+        std::min<size_t>(static_cast<size_t>(end - kwx.Comment.begin()) + 1, kwx.Comment.size());
     std::memcpy(h.Comment.data(), kwx.Comment.data(), copied);
     h.BitsPerSample = kwx.SlowSampleBits;
     h.ChannelGains = channels.gains;
@@ -269,7 +269,8 @@ private:
         const auto k = static_cast<uint64_t>(block.sampleCount);
         if (ring.wouldOverflow(c, k)) return stopWith(host_, kBufferOverflow);
         ring.store(c, block.samples(), k);
-        ring.takeCompleteFrames([this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
+        ring.takeCompleteFrames(
+            [this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
         framesWritten_ = ring.framesTaken();
         return Outcome::Done;
     }

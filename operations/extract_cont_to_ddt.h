@@ -8,8 +8,8 @@
 // every channel has delivered its sample for it, so the DDT file ends with the
 // channel that has the fewest samples.
 
-#include "formats/sync.h"
 #include "formats/kwx_format.h"
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>

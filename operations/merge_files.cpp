@@ -27,8 +27,7 @@ constexpr const char* kDifferentSpikeChannels =
 constexpr const char* kDifferentSlowChannels =
     "File %s\n may be incompatible with other files:\ndifferent number of analog channels. "
     "Continuing anyway";
-constexpr const char* kHeadersCutShort =
-    "File %s\nends inside its headers and cannot be merged";
+constexpr const char* kHeadersCutShort = "File %s\nends inside its headers and cannot be merged";
 constexpr const char* kNoFilesToMerge = "There are no files to merge";
 constexpr const char* kNegativeGap =
     "The gap between files cannot be negative (%d seconds); please enter 0 or more";

@@ -20,8 +20,8 @@ namespace kwx {
 struct MergeFilesParams {
     std::vector<std::string> inputPaths;  // in merge order
     std::string outputPath;
-    int32_t gapSeconds = 1;       // between the largest timestamp so far and the next file
-    bool addFileMarkers = true;   // the FileStart and FileStop event channels and events
+    int32_t gapSeconds = 1;      // between the largest timestamp so far and the next file
+    bool addFileMarkers = true;  // the FileStart and FileStop event channels and events
     // Each output flushed to the device before it takes its name (formats/sync.h).
     Sync sync = Sync::Off;
 };

@@ -40,7 +40,8 @@ bool isMarkerHeader(const KwxEventChannelHeader& header, int32_t channel, const 
 bool endsInMarkerChannels(FileReader& source, const KwxFileHeader& header) {
     if (header.EventChannelCount < 2) return false;
     const uint64_t lastTwo =
-        kFileHeaderSize + kChannelHeaderSize * static_cast<uint64_t>(std::max(0, header.SpikeChannelCount)) +
+        kFileHeaderSize +
+        kChannelHeaderSize * static_cast<uint64_t>(std::max(0, header.SpikeChannelCount)) +
         kEventChannelHeaderSize * static_cast<uint64_t>(header.EventChannelCount - 2);
     uint8_t bytes[2 * kEventChannelHeaderSize];
     source.seek(lastTwo);
@@ -78,9 +79,9 @@ std::optional<std::string> MergeSessionFinder::open(const KwxBlockHeader& block,
         return formatText(kOutsideSessions, static_cast<double>(offset));
     }
     if (!sessions_.empty()) {
-        const int64_t step = static_cast<int64_t>(
-            (static_cast<uint64_t>(block.timestamp()) - static_cast<uint64_t>(sessions_.back().stop)) &
-            kTimestampMask);
+        const int64_t step = static_cast<int64_t>((static_cast<uint64_t>(block.timestamp()) -
+                                                   static_cast<uint64_t>(sessions_.back().stop)) &
+                                                  kTimestampMask);
         if (stopToStartStep_ && *stopToStartStep_ != step) {
             return formatText(kStepChanges, static_cast<double>(offset));
         }

@@ -8,8 +8,8 @@
 #include "formats/header_values.h"
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
-#include "operations/merge_files.h"
 #include "operations/internal/outcome.h"
+#include "operations/merge_files.h"
 
 #include <algorithm>
 #include <array>
@@ -270,8 +270,9 @@ private:
         append(info_.problems, counts.slowSamples);
         // A merge stamps each file's FileStop marker at the largest timestamp + 1
         // and LastTimestamp with the same value.
-        const bool mergeMarkerEnds = largestIsFileStop_ &&
-                                     info_.header.LastTimestamp == static_cast<double>(largest_.value());
+        const bool mergeMarkerEnds =
+            largestIsFileStop_ &&
+            info_.header.LastTimestamp == static_cast<double>(largest_.value());
         if (info_.header.LastTimestamp != largest_.lastTimestamp() && !mergeMarkerEnds) {
             info_.problems.push_back(formatText(
                 "LastTimestamp in the header (%.0f) is not the largest block timestamp + 1 "

@@ -34,8 +34,8 @@ struct RecordingInfo {
 
     bool hasBlocks = false;
     int64_t firstTimestamp = 0;
-    int64_t lastTimestamp = 0;    // the largest block timestamp
-    double durationSeconds = 0.0; // (largest - first) / TickRate
+    int64_t lastTimestamp = 0;     // the largest block timestamp
+    double durationSeconds = 0.0;  // (largest - first) / TickRate
 
     std::vector<std::string> problems;
 

@@ -19,10 +19,10 @@ enum class RunResult {
 
 // The moments of a run a face may react to, besides progress and messages.
 enum class RunPoint {
-    CopyingBegins,         // the outputs exist and the copying starts
-    CopyingEnds,           // the copying is over, however it ended
-    CancelPossible,        // from here on the run polls cancelRequested() between pieces
-    CancelOver,            // the run no longer polls it
+    CopyingBegins,   // the outputs exist and the copying starts
+    CopyingEnds,     // the copying is over, however it ended
+    CancelPossible,  // from here on the run polls cancelRequested() between pieces
+    CancelOver,      // the run no longer polls it
 };
 
 // What a message means for the run that sends it.

@@ -39,10 +39,10 @@ void transpose8x8(const uint16_t* in, size_t inStride, uint16_t* out, size_t out
     const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
     const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
     const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-    const __m128i channel[8] = {
-        _mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4), _mm_unpacklo_epi64(b1, b5),
-        _mm_unpackhi_epi64(b1, b5), _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
-        _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
+    const __m128i channel[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
+                                _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
+                                _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
+                                _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
     for (size_t c = 0; c < 8; ++c) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * outStride), channel[c]);
     }
@@ -60,8 +60,8 @@ void separateChannels(const uint16_t* frames, size_t frameCount, size_t channels
     constexpr size_t kTileFrames = 256;
     for (size_t first = 0; first < frameCount; first += kTileFrames) {
         const size_t end = std::min(frameCount, first + kTileFrames);
-        size_t vectorEnd = first;    // frames [first, vectorEnd) ...
-        size_t vectorChannels = 0;   // ... of channels [0, vectorChannels) are done
+        size_t vectorEnd = first;   // frames [first, vectorEnd) ...
+        size_t vectorChannels = 0;  // ... of channels [0, vectorChannels) are done
 #if defined(__SSE2__)
         vectorEnd = first + (end - first) / 8 * 8;
         vectorChannels = channels / 8 * 8;

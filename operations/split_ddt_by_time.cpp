@@ -80,8 +80,8 @@ private:
     Outcome accept() override {
         perFile_ = framesPerFile(seconds_, header_.Frequency);
         if (perFile_ >= 1) return Outcome::Done;
-        return stopWith(host_, formatText(kLessThanOneFrame, static_cast<double>(seconds_),
-                                          header_.Frequency));
+        return stopWith(
+            host_, formatText(kLessThanOneFrame, static_cast<double>(seconds_), header_.Frequency));
     }
 
     NumberedOutputs outputNames() const override {

@@ -4,8 +4,8 @@
 // left. Each output carries the input's header with its start time moved on by
 // the seconds per file for every file before it.
 
-#include "formats/sync.h"
 #include "formats/ddt_format.h"
+#include "formats/sync.h"
 #include "operations/run_events.h"
 
 #include <cstdint>

@@ -126,8 +126,7 @@ Outcome UnmergeRun::findSessions() {
         case SurveyEnd::NotAMerge:
         case SurveyEnd::Refused: break;
     }
-    return stopWith(host_,
-                    formatText(kCannotSplit, p_.inputPath.c_str(), survey_.reason.c_str()));
+    return stopWith(host_, formatText(kCannotSplit, p_.inputPath.c_str(), survey_.reason.c_str()));
 }
 
 Outcome UnmergeRun::checkOutputNames() {

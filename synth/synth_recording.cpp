@@ -27,7 +27,9 @@ public:
         return state_;
     }
     double uniform() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-    int32_t below(int32_t n) { return n <= 0 ? 0 : static_cast<int32_t>(next() % static_cast<uint64_t>(n)); }
+    int32_t below(int32_t n) {
+        return n <= 0 ? 0 : static_cast<int32_t>(next() % static_cast<uint64_t>(n));
+    }
     // Poisson count by inversion; fine for the small means used here.
     int poisson(double mean) {
         const double limit = std::exp(-mean);
@@ -39,7 +41,9 @@ public:
         }
         return k;
     }
-    int16_t noise(int amplitude) { return static_cast<int16_t>(below(2 * amplitude + 1) - amplitude); }
+    int16_t noise(int amplitude) {
+        return static_cast<int16_t>(below(2 * amplitude + 1) - amplitude);
+    }
 
 private:
     uint64_t state_;
@@ -193,8 +197,8 @@ void SynthWriter::generateWindow(int64_t windowStart, int64_t windowTicks) {
     // sample index k falls at tick k x TickRate / rate), in blocks of at most
     // 512 samples, each stamped at the tick of its first sample.
     const auto sampleAt = [&](int64_t tick) {
-        return static_cast<int64_t>(std::ceil(static_cast<double>(tick) * p_.slowFrequency /
-                                              p_.tickRate));
+        return static_cast<int64_t>(
+            std::ceil(static_cast<double>(tick) * p_.slowFrequency / p_.tickRate));
     };
     const int64_t firstSample = sampleAt(windowStart);
     const int64_t endSample = sampleAt(windowStart + windowTicks);
@@ -264,8 +268,9 @@ void SynthWriter::generateWindow(int64_t windowStart, int64_t windowTicks) {
         }
     }
 
-    std::stable_sort(window_.begin(), window_.end(),
-                     [](const PendingBlock& a, const PendingBlock& b) { return a.ticks < b.ticks; });
+    std::stable_sort(
+        window_.begin(), window_.end(),
+        [](const PendingBlock& a, const PendingBlock& b) { return a.ticks < b.ticks; });
 }
 
 void SynthWriter::emit(KwxBlock& block) {

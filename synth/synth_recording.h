@@ -11,8 +11,8 @@ namespace kwx {
 
 struct SynthRecordingParams {
     std::string outputPath;
-    double sizeMb = 0.0;        // when above 0, write until the file reaches this size
-    double seconds = 10.0;      // otherwise, this much recording time
+    double sizeMb = 0.0;    // when above 0, write until the file reaches this size
+    double seconds = 10.0;  // otherwise, this much recording time
     int32_t spikeChannels = 32;
     int32_t unitsPerChannel = 3;
     int32_t eventChannels = 4;
@@ -20,8 +20,8 @@ struct SynthRecordingParams {
     int32_t pointsPerWaveform = 32;
     int32_t tickRate = 40000;
     int32_t slowFrequency = 1000;
-    double spikeRateHz = 50.0;   // per spike channel
-    double eventRateHz = 1.0;    // per event channel
+    double spikeRateHz = 50.0;  // per spike channel
+    double eventRateHz = 1.0;   // per event channel
     uint64_t seed = 1;
 };
 

@@ -24,7 +24,9 @@ constexpr int kMostNestedRuleRuns = 4;
 std::string floatText(float value) { return formatText("%.*g", 6, static_cast<double>(value)); }
 std::string secondsTextOf(float value) { return formatText("%f", static_cast<double>(value)); }
 
-float readFloatText(const std::string& text) { return toFloatField(std::strtod(text.c_str(), nullptr)); }
+float readFloatText(const std::string& text) {
+    return toFloatField(std::strtod(text.c_str(), nullptr));
+}
 
 int32_t readIntText(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -97,8 +99,8 @@ std::optional<SplitDdtByTimeParams> SplitByTimeFigures::prepareRun() {
     params.inputPath = fields_.inputPath;
     params.baseOutputName = fields_.baseOutputName;
     // After a reset the run gets every frame in one file, as the total shown says.
-    params.secondsPerFile = runWholeFile_ ? secondsForWholeFile(fields_.totalLength)
-                                          : fields_.secondsPerFile;
+    params.secondsPerFile =
+        runWholeFile_ ? secondsForWholeFile(fields_.totalLength) : fields_.secondsPerFile;
     return params;
 }
 
@@ -146,7 +148,8 @@ void SplitByTimeFigures::loadHeader(bool keepSeconds) {
         read.message = error.what();
     }
     // The size is taken as soon as the file opens, before its length is checked.
-    if (read.opened) fields_.fileSizeMb = toFloatField(static_cast<double>(read.length) / kMegabyte);
+    if (read.opened)
+        fields_.fileSizeMb = toFloatField(static_cast<double>(read.length) / kMegabyte);
     if (!read.ok()) {
         host_.ended(RunResult::Failed);
         host_.error(read.message);
@@ -172,9 +175,8 @@ void SplitByTimeFigures::recompute(int nesting) {
     const double leftover = static_cast<double>(fields_.totalLength) -
                             static_cast<double>(n) * static_cast<double>(fields_.secondsPerFile);
     fields_.leftoverSeconds = toFloatField(leftover);
-    fields_.leftoverMb = toFloatField(
-        static_cast<double>(fields_.fileSizeMb) / static_cast<double>(fields_.totalLength) *
-        leftover);
+    fields_.leftoverMb = toFloatField(static_cast<double>(fields_.fileSizeMb) /
+                                      static_cast<double>(fields_.totalLength) * leftover);
     leftoverLineVisible_ = leftover != 0.0;
     showFields(nesting);
 }

@@ -16,9 +16,9 @@
 // back to the widgets with their change signals blocked, and show or hide the
 // controls in kLeftoverLine by leftoverLineVisible().
 
-#include "operations/split_time_seconds.h"
 #include "operations/run_events.h"
 #include "operations/split_ddt_by_time.h"
+#include "operations/split_time_seconds.h"
 
 #include <array>
 #include <cstdint>
@@ -38,8 +38,8 @@ public:
     static constexpr int kLeftoverMb = 1030;
     static constexpr int kBaseOutputName = 1004;
     static constexpr std::array<int, 8> kTextControls = {
-        kInputPath, kTotalLength, kSecondsText, kNumberOfFiles,
-        kMbPerFile, kLeftoverSeconds, kLeftoverMb, kBaseOutputName};
+        kInputPath, kTotalLength,     kSecondsText, kNumberOfFiles,
+        kMbPerFile, kLeftoverSeconds, kLeftoverMb,  kBaseOutputName};
     static constexpr std::array<int, 5> kLeftoverLine = {1031, 1030, 1032, 1033, 1034};
 
     // Messages go to the host (the dialog); reading a header is reported as a
@@ -97,8 +97,8 @@ private:
         float secondsPerFile = 0.0f;
     };
     struct Texts {
-        std::string inputPath, totalLength, secondsText, numberOfFiles, mbPerFile,
-            leftoverSeconds, leftoverMb, baseOutputName;
+        std::string inputPath, totalLength, secondsText, numberOfFiles, mbPerFile, leftoverSeconds,
+            leftoverMb, baseOutputName;
     };
 
     void takeFields();

@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
         auto dialog = entry.create(context, nullptr);
         dialog->setWindowIcon(mainWindow.windowIcon());
         ok = save(*dialog, folder,
-                  QStringLiteral("dialog-%1-%2").arg(entry.dialogId).arg(QLatin1String(entry.fileName))) &&
+                  QStringLiteral("dialog-%1-%2")
+                      .arg(entry.dialogId)
+                      .arg(QLatin1String(entry.fileName))) &&
              ok;
     }
     return ok ? 0 : 1;

@@ -20,7 +20,7 @@ int64_t unixSeconds(const FILETIME& time) {
 }  // namespace
 
 std::optional<int64_t> creationTimeSeconds(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
     if (path.empty() ||
         !::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) {
         return std::nullopt;

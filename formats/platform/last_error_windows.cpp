@@ -2,8 +2,8 @@
 
 #include "formats/platform/wide_text.h"
 
-#include <cerrno>
 #include <windows.h>
+#include <cerrno>
 
 namespace kwx {
 namespace {
@@ -33,8 +33,8 @@ std::string wordsFor(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
     if (text != nullptr) ::LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
-                              words.back() == L'.')) {
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                              words.back() == L' ' || words.back() == L'.')) {
         words.pop_back();
     }
     if (words.empty()) return "system error " + std::to_string(code);

@@ -12,11 +12,11 @@
 namespace kwx {
 
 enum class OpenMode {
-    Read,               // existing file, read only
-    SharedRead,         // existing file, read only, without taking exclusive access: a
-                        // survey that only looks must not stop a run that holds the file
-    CreateWrite,        // create or truncate, write only
-    CreateReadWrite,    // create or truncate, read and write
+    Read,             // existing file, read only
+    SharedRead,       // existing file, read only, without taking exclusive access: a
+                      // survey that only looks must not stop a run that holds the file
+    CreateWrite,      // create or truncate, write only
+    CreateReadWrite,  // create or truncate, read and write
 };
 
 // A failed system call: an errno-style number (ENOSPC for a full disk on

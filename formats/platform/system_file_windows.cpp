@@ -4,9 +4,9 @@
 #include "formats/platform/system_path.h"
 #include "formats/platform/wide_text.h"
 
+#include <windows.h>
 #include <algorithm>
 #include <cerrno>
-#include <windows.h>
 
 namespace kwx {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 HANDLE handleOf(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 OVERLAPPED at(uint64_t offset) {
-    OVERLAPPED where {};
+    OVERLAPPED where{};
     where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     where.OffsetHigh = static_cast<DWORD>(offset >> 32);
     return where;
@@ -28,7 +28,7 @@ constexpr size_t kLargestCall = size_t{1} << 30;
 bool SystemFile::open(const std::string& path, OpenMode mode) {
     close();
     const bool reading = mode == OpenMode::Read || mode == OpenMode::SharedRead;
-    const DWORD access = reading                          ? GENERIC_READ
+    const DWORD access = reading                         ? GENERIC_READ
                          : mode == OpenMode::CreateWrite ? GENERIC_WRITE
                                                          : GENERIC_READ | GENERIC_WRITE;
     // No sharing at all: while this handle is open every other open of the
@@ -41,13 +41,13 @@ bool SystemFile::open(const std::string& path, OpenMode mode) {
     const HANDLE file = ::CreateFileW(systemPath(path).c_str(), access, sharing, nullptr, creation,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;  // folders fail here too
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size)) {
         ::CloseHandle(file);
         return false;
     }
     if (!reading && size.QuadPart > 0) {
-        FILE_END_OF_FILE_INFO end {};
+        FILE_END_OF_FILE_INFO end{};
         if (!::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) {
             ::CloseHandle(file);
             return false;
@@ -110,7 +110,7 @@ std::optional<Transfer> SystemFile::copyRangeTo(uint64_t, SystemFile&, uint64_t,
 }
 
 std::optional<uint64_t> SystemFile::length(SystemError& error) const {
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handleOf(handle_), &size)) {
         error = lastError();
         return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<uint64_t> SystemFile::length(SystemError& error) const {
 }
 
 std::optional<SystemError> SystemFile::truncate(uint64_t length) {
-    FILE_END_OF_FILE_INFO end {};
+    FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
     if (!::SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end)) {
         return lastError();

@@ -8,7 +8,7 @@ namespace kwx {
 namespace {
 
 std::optional<uint64_t> freeBytesAt(const std::wstring& where) {
-    ULARGE_INTEGER available {};
+    ULARGE_INTEGER available{};
     if (!::GetDiskFreeSpaceExW(where.c_str(), &available, nullptr, nullptr)) return std::nullopt;
     return available.QuadPart;
 }

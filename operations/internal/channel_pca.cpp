@@ -82,8 +82,8 @@ std::optional<WaveformScatter> ChannelPca::readScatter(int32_t waveformCount,
     int64_t position = 0;  // 1-based position of the last record seen
     int64_t remaining = waveformCount;
     while (remaining > 0) {
-        const size_t records = static_cast<size_t>(
-            std::min<int64_t>(remaining, static_cast<int64_t>(chunkRecords_)));
+        const size_t records =
+            static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(chunkRecords_)));
         const size_t bytes = records * recordSize_;
         if (channelFile.readAt(offset, readBuffer_.data(), bytes) < bytes) return std::nullopt;
         host_.dispatchPending();

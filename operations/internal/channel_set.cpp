@@ -51,7 +51,6 @@ void ChannelSet::add(int32_t channel) {
     members_.set(static_cast<size_t>(channel - kLowest));
 }
 
-
 ParsedChannelList parseChannelList(std::string_view text) {
     ParsedChannelList parsed;
     constexpr std::string_view kSeparators = " ,\n";

@@ -9,9 +9,7 @@
 namespace kwx {
 namespace {
 
-bool startsWithDriveLetter(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':';
-}
+bool startsWithDriveLetter(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
 }  // namespace
 

@@ -77,7 +77,8 @@ std::optional<int64_t> numberOf(const std::string& fileName, const std::string& 
     const std::string& suffix = outputs.suffix;
     if (fileName.size() < namePrefix.size() + suffix.size() + 3) return std::nullopt;
     // Compared as places are: ignoring case where the file system does.
-    if (placeKey(fileName.substr(0, namePrefix.size())) != placeKey(namePrefix)) return std::nullopt;
+    if (placeKey(fileName.substr(0, namePrefix.size())) != placeKey(namePrefix))
+        return std::nullopt;
     if (placeKey(fileName.substr(fileName.size() - suffix.size())) != placeKey(suffix)) {
         return std::nullopt;
     }
@@ -143,7 +144,8 @@ std::optional<OutputGuard::Clash> OutputGuard::firstClash(
     return std::nullopt;
 }
 
-std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(const NumberedOutputs& outputs) const {
+std::optional<OutputGuard::Clash> OutputGuard::firstNumberedClash(
+    const NumberedOutputs& outputs) const {
     if (outputs.last < outputs.first) return std::nullopt;
     const fs::path prefix = pathFromUtf8(outputs.prefix);
     // "/out/rec_ch" names files "rec_chNNN.ddt" in /out; "/out/" names "_chNNN..." there.

@@ -52,7 +52,8 @@ Outcome checkKwxSourceOrThrow(FileReader& source, const std::string& path, RunEv
     const bool whole = readFileHeader(source, header);
     source.seek(0);
     if (whole && header.dataOffset() <= source.length()) return Outcome::Done;
-    if (cutShortFormat != nullptr) return stopWith(events, formatText(cutShortFormat, path.c_str()));
+    if (cutShortFormat != nullptr)
+        return stopWith(events, formatText(cutShortFormat, path.c_str()));
     return stopWith(events, "'" + path + "' is not a whole KWX recording: " +
                                 cutShortReason(header, whole, source.length()));
 }
@@ -72,7 +73,8 @@ Outcome checkDdtSource(const std::string& path, RunEvents& events) {
         FileReader source(kFileKindProbeSize);
         if (!source.openShared(path)) return Outcome::Done;
         const FileKind kind = sniffFileKind(source);
-        if (kind == FileKind::ChannelFile) return stopWith(events, looksLike(path, kind, "a DDT file"));
+        if (kind == FileKind::ChannelFile)
+            return stopWith(events, looksLike(path, kind, "a DDT file"));
         if (kind != FileKind::KwxLayout && kind != FileKind::KwxCutShort) return Outcome::Done;
         // A DDT file's bytes can pass for KWX section counts (zeros in a short
         // comment); only a KWX header carries a tick rate there.

@@ -141,8 +141,12 @@ QString readingOrderBreak(QWidget& window, QWidget* previous, QWidget* next) {
         std::abs(a.center().y() - b.center().y()) < std::min(a.height(), b.height()) / 2;
     if (sameRow ? b.left() > a.left() : b.center().y() > a.center().y()) return {};
     return QStringLiteral("%1 (%2,%3) before %4 (%5,%6)")
-        .arg(previous->objectName()).arg(a.left()).arg(a.center().y())
-        .arg(next->objectName()).arg(b.left()).arg(b.center().y());
+        .arg(previous->objectName())
+        .arg(a.left())
+        .arg(a.center().y())
+        .arg(next->objectName())
+        .arg(b.left())
+        .arg(b.center().y());
 }
 
 void expectTabFollowsTheLayout(QWidget& window) {

@@ -59,9 +59,7 @@ private slots:
 private:
     Outcome run(const QStringList& arguments, const QString& workingDirectory = QString());
     QString path(const QString& name) const { return temp_->filePath(name); }
-    QString settingsFile() const {
-        return path(QStringLiteral("config/Corvane/kwxutil.conf"));
-    }
+    QString settingsFile() const { return path(QStringLiteral("config/Corvane/kwxutil.conf")); }
 
     std::unique_ptr<QTemporaryDir> temp_;
 };
@@ -103,11 +101,12 @@ void BatchTest::cutsTheRangeLikeTheOperation_data() {
     QTest::addColumn<double>("end");
     QTest::addColumn<int>("shift");
 
-    QTest::newRow("1 to 3 s, shifted") << QStringList{"-FROMSEC", "1", "-TOSEC", "3", "-ZEROTIMESTAMPS"}
-                                       << 1.0 << 3.0 << 1;
+    QTest::newRow("1 to 3 s, shifted")
+        << QStringList{"-FROMSEC", "1", "-TOSEC", "3", "-ZEROTIMESTAMPS"} << 1.0 << 3.0 << 1;
     QTest::newRow("end only: start stays -1 s")
         << QStringList{"/TOSEC", "2.5", "/zerotimestamps"} << -1.0 << 2.5 << 1;
-    QTest::newRow("start only: nothing selected") << QStringList{"-fromsec", "1"} << 1.0 << -1.0 << 0;
+    QTest::newRow("start only: nothing selected")
+        << QStringList{"-fromsec", "1"} << 1.0 << -1.0 << 0;
 }
 
 void BatchTest::cutsTheRangeLikeTheOperation() {
@@ -229,11 +228,13 @@ void BatchTest::aDestinationThatReachesTheSourceLeavesItIntact() {
     const auto original = readFileBytes(source.toStdString());
     QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("sub")));
     QVERIFY(QFile::link(source, path(QStringLiteral("link.kwx"))));
-    QVERIFY(::link(source.toLocal8Bit().constData(), path("hard.kwx").toLocal8Bit().constData()) == 0);
+    QVERIFY(::link(source.toLocal8Bit().constData(), path("hard.kwx").toLocal8Bit().constData()) ==
+            0);
 
     const QString destination = path(destinationName);
     const Outcome outcome = run({source, "-O", destination, "-FROMSEC", "0", "-TOSEC", "10"});
-    QCOMPARE(outcome.stderrLines, QStringList{"Cannot open subset data file '" + destination + "'"});
+    QCOMPARE(outcome.stderrLines,
+             QStringList{"Cannot open subset data file '" + destination + "'"});
     QCOMPARE(outcome.exitStatus, 1);
     QCOMPARE(readFileBytes(source.toStdString()), original);
 }

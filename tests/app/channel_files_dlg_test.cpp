@@ -133,16 +133,16 @@ void ChannelFilesDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate channel files"));
     expectControls(dialog, {
-        {1001, "", true},
-        {1002, "Browse...", true},
-        {1004, "", true},
-        {1005, "Browse...", true},
-        {1006, "Create channel files now!", true},
-        {1015, "Cancel", false},
-        {1016, "Calculate PCA vectors using ", true},
-        {1017, "10000", true},
-        {1, "Close", true},
-    });
+                               {1001, "", true},
+                               {1002, "Browse...", true},
+                               {1004, "", true},
+                               {1005, "Browse...", true},
+                               {1006, "Create channel files now!", true},
+                               {1015, "Cancel", false},
+                               {1016, "Calculate PCA vectors using ", true},
+                               {1017, "10000", true},
+                               {1, "Close", true},
+                           });
     QVERIFY(dialog.control<QCheckBox>(1016)->isChecked());
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     QCOMPARE(dialog.control<QLabel>(1014)->text(), QString());
@@ -233,12 +233,18 @@ void ChannelFilesDlgTest::browseInputSetsTheDataPathAndTheDefaultHeader() {
 void ChannelFilesDlgTest::browseHeaderAppliesTheHeaderNameRule_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("other extension") << "/out/x.txt" << "/out/x.kwx0";
-    QTest::newRow("kwx") << "/out/x.kwx" << "/out/x.kwx0";
-    QTest::newRow("kwx0 in any case") << "/out/x.KwX0" << "/out/x.KwX0";
-    QTest::newRow("dot only in a folder name") << "/out/run.2/x" << "/out/run.2/x";
-    QTest::newRow("no extension") << "/out/x" << "/out/x";
-    QTest::newRow("backslash folders") << "d:\\run.2\\x" << "d:\\run.2\\x";
+    QTest::newRow("other extension") << "/out/x.txt"
+                                     << "/out/x.kwx0";
+    QTest::newRow("kwx") << "/out/x.kwx"
+                         << "/out/x.kwx0";
+    QTest::newRow("kwx0 in any case") << "/out/x.KwX0"
+                                      << "/out/x.KwX0";
+    QTest::newRow("dot only in a folder name") << "/out/run.2/x"
+                                               << "/out/run.2/x";
+    QTest::newRow("no extension") << "/out/x"
+                                  << "/out/x";
+    QTest::newRow("backslash folders") << "d:\\run.2\\x"
+                                       << "d:\\run.2\\x";
 }
 
 void ChannelFilesDlgTest::browseHeaderAppliesTheHeaderNameRule() {
@@ -268,10 +274,14 @@ void ChannelFilesDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites_data(
     QTest::addColumn<QString>("headerUsed");
     QTest::addColumn<bool>("pca");
     QTest::addColumn<QString>("limit");
-    QTest::newRow("default header, PCA") << "" << "rec.kwx0" << true << "10000";
-    QTest::newRow("PCA over every 7th waveform") << "" << "rec.kwx0" << true << "100";
-    QTest::newRow("no PCA") << "" << "rec.kwx0" << false << "10000";
-    QTest::newRow("header name rule") << "out.txt" << "out.kwx0" << true << "10000";
+    QTest::newRow("default header, PCA") << ""
+                                         << "rec.kwx0" << true << "10000";
+    QTest::newRow("PCA over every 7th waveform") << ""
+                                                 << "rec.kwx0" << true << "100";
+    QTest::newRow("no PCA") << ""
+                            << "rec.kwx0" << false << "10000";
+    QTest::newRow("header name rule") << "out.txt"
+                                      << "out.kwx0" << true << "10000";
 }
 
 void ChannelFilesDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {

@@ -22,8 +22,8 @@
 
 #include <functional>
 
-using kwx::ChannelSubset;
 using kwx::ChannelChoice;
+using kwx::ChannelSubset;
 using kwx::ChannelSubsetParams;
 using kwx::StretchEnd;
 using kwx::StretchStart;

@@ -30,7 +30,7 @@ enum class Chooser { Open, OpenOrCreate, Save };
 
 struct Outcome {
     std::optional<QString> chosen;
-    QStringList boxes;  // the texts of the boxes that came up
+    QStringList boxes;       // the texts of the boxes that came up
     bool qtChooser = false;  // Qt's own chooser came up and took the name
 };
 
@@ -107,16 +107,21 @@ void DesktopFileChooserTest::typedNames_data() {
     QTest::addColumn<int>("boxes");
 
     // The output chooser of the extraction: any name, never a question.
-    QTest::newRow("open or create, new name") << Chooser::OpenOrCreate << "new.ddt" << "new.ddt" << 0;
-    QTest::newRow("open or create, default extension")
-        << Chooser::OpenOrCreate << "new" << "new.ddt" << 0;
-    QTest::newRow("open or create, existing file")
-        << Chooser::OpenOrCreate << "old.ddt" << "old.ddt" << 0;
+    QTest::newRow("open or create, new name") << Chooser::OpenOrCreate << "new.ddt"
+                                              << "new.ddt" << 0;
+    QTest::newRow("open or create, default extension") << Chooser::OpenOrCreate << "new"
+                                                       << "new.ddt" << 0;
+    QTest::newRow("open or create, existing file") << Chooser::OpenOrCreate << "old.ddt"
+                                                   << "old.ddt" << 0;
     // The others as they were: open wants an existing file, save asks first.
-    QTest::newRow("open, existing file") << Chooser::Open << "old.ddt" << "old.ddt" << 0;
-    QTest::newRow("open, new name") << Chooser::Open << "new.ddt" << "" << 1;
-    QTest::newRow("save, new name") << Chooser::Save << "new.ddt" << "new.ddt" << 0;
-    QTest::newRow("save, existing file, not replaced") << Chooser::Save << "old.ddt" << "" << 1;
+    QTest::newRow("open, existing file") << Chooser::Open << "old.ddt"
+                                         << "old.ddt" << 0;
+    QTest::newRow("open, new name") << Chooser::Open << "new.ddt"
+                                    << "" << 1;
+    QTest::newRow("save, new name") << Chooser::Save << "new.ddt"
+                                    << "new.ddt" << 0;
+    QTest::newRow("save, existing file, not replaced") << Chooser::Save << "old.ddt"
+                                                       << "" << 1;
 }
 
 void DesktopFileChooserTest::typedNames() {

@@ -10,9 +10,9 @@
 #include "app_test_doubles.h"
 #include "fields_dialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -73,16 +73,39 @@ void DialogFrameworkTest::pathsSplitIntoFolderNameAndExtension_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("file") << "/rec/day1/a.kwx" << "/rec/day1/" << "a" << ".kwx";
-    QTest::newRow("two dots") << "/rec/a.b.ddt" << "/rec/" << "a.b" << ".ddt";
-    QTest::newRow("dot in a folder") << "/rec.d/a" << "/rec.d/" << "a" << "";
-    QTest::newRow("root") << "/a.kwx" << "/" << "a" << ".kwx";
-    QTest::newRow("no folder") << "a.kwx" << "" << "a" << ".kwx";
-    QTest::newRow("folder only") << "/rec/" << "/rec/" << "" << "";
-    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("file") << "/rec/day1/a.kwx"
+                          << "/rec/day1/"
+                          << "a"
+                          << ".kwx";
+    QTest::newRow("two dots") << "/rec/a.b.ddt"
+                              << "/rec/"
+                              << "a.b"
+                              << ".ddt";
+    QTest::newRow("dot in a folder") << "/rec.d/a"
+                                     << "/rec.d/"
+                                     << "a"
+                                     << "";
+    QTest::newRow("root") << "/a.kwx"
+                          << "/"
+                          << "a"
+                          << ".kwx";
+    QTest::newRow("no folder") << "a.kwx"
+                               << ""
+                               << "a"
+                               << ".kwx";
+    QTest::newRow("folder only") << "/rec/"
+                                 << "/rec/"
+                                 << ""
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
 #if !defined(_WIN32)
-    QTest::newRow("backslash is part of a name here") << "/x/D:\\rec\\a.kwx" << "/x/"
-                                                       << "D:\\rec\\a" << ".kwx";
+    QTest::newRow("backslash is part of a name here") << "/x/D:\\rec\\a.kwx"
+                                                      << "/x/"
+                                                      << "D:\\rec\\a"
+                                                      << ".kwx";
 #endif
 }
 
@@ -170,8 +193,8 @@ void DialogFrameworkTest::dialogStaysOpenWhileAWorkerRuns() {
     dialog.show();
     dialog.runWorker([&] {
         QVERIFY(dialog.workerRunning());
-        dialog.reject();                      // Escape
-        QVERIFY(!dialog.close());             // the title bar's close button
+        dialog.reject();           // Escape
+        QVERIFY(!dialog.close());  // the title bar's close button
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
     });

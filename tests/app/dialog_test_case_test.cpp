@@ -89,11 +89,11 @@ void DialogTestCaseTest::requestsAgainstATable_data() {
                                       {Kind::Open, kDdtFilter, "ddt"},
                                       {Kind::Save, kKwxFilter, "kwx"}}
                           << "chooser request 1: kind OpenOrCreate, expected Open";
-    QTest::newRow("filter") << Expected{{Kind::Open, kKwxFilter, "kwx"},
-                                        {Kind::OpenOrCreate, kDdtFilter, "ddt"},
-                                        {Kind::Save, "*.*||", "kwx"}}
-                            << QString("chooser request 2: filter '%1', expected '*.*||'")
-                                   .arg(kKwxFilter);
+    QTest::newRow("filter")
+        << Expected{{Kind::Open, kKwxFilter, "kwx"},
+                    {Kind::OpenOrCreate, kDdtFilter, "ddt"},
+                    {Kind::Save, "*.*||", "kwx"}}
+        << QString("chooser request 2: filter '%1', expected '*.*||'").arg(kKwxFilter);
     QTest::newRow("default extension")
         << Expected{{Kind::Open, kKwxFilter, "kwx0"},
                     {Kind::OpenOrCreate, kDdtFilter, "ddt"},

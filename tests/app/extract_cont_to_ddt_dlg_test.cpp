@@ -92,17 +92,17 @@ void ExtractContToDdtDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Extract Continuous Data to a DDT file"));
     expectControls(dialog, {
-        {1001, "", true},
-        {1002, "Browse...", true},
-        {1004, "", true},
-        {1005, "Browse...", true},
-        {1041, "Write out a new KWX without the Continuous Data", true},
-        {1044, "Output KWX file (stripped of Continuous Data) :", false},
-        {1006, "", false},
-        {1008, "Browse...", false},
-        {1043, "Extract Now", true},
-        {1, "Close", true},
-    });
+                               {1001, "", true},
+                               {1002, "Browse...", true},
+                               {1004, "", true},
+                               {1005, "Browse...", true},
+                               {1041, "Write out a new KWX without the Continuous Data", true},
+                               {1044, "Output KWX file (stripped of Continuous Data) :", false},
+                               {1006, "", false},
+                               {1008, "Browse...", false},
+                               {1043, "Extract Now", true},
+                               {1, "Close", true},
+                           });
     QVERIFY(!dialog.control<QCheckBox>(1041)->isChecked());
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     auto* progress = dialog.control<QProgressBar>(1007);
@@ -113,8 +113,7 @@ void ExtractContToDdtDlgTest::opensWithItsControlsAndInitialValues() {
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{"Original KWX file:",
-                                  "Output DDT file for the Continuous Data :",
+    QCOMPARE(labels, (QStringList{"Original KWX file:", "Output DDT file for the Continuous Data :",
                                   "Output KWX file (stripped of Continuous Data) :"}));
     QCOMPARE(t.messages.messages, QStringList{});
 }
@@ -200,8 +199,7 @@ void ExtractContToDdtDlgTest::runThroughTheButtonWritesWhatTheOperationWrites() 
     const QString input = path(QStringLiteral("rec.kwx"));
     recording(secondFrequency).writeTo(input.toStdString());
 
-    ExtractContToDdtParams params{input.toStdString(), stdPath("direct.ddt"),
-                                  std::nullopt};
+    ExtractContToDdtParams params{input.toStdString(), stdPath("direct.ddt"), std::nullopt};
     if (writeStripped) params.strippedOutputPath = stdPath("direct-stripped.kwx");
     RecordingHost direct;
     ExtractContToDdt(params).run(direct);
@@ -218,8 +216,7 @@ void ExtractContToDdtDlgTest::runThroughTheButtonWritesWhatTheOperationWrites() 
     QStringList directMessages;
     for (const auto& message : direct.messages) directMessages << QString::fromStdString(message);
     QCOMPARE(t.messages.messages, directMessages);
-    QCOMPARE(readFileBytes(stdPath("out.ddt")),
-             readFileBytes(stdPath("direct.ddt")));
+    QCOMPARE(readFileBytes(stdPath("out.ddt")), readFileBytes(stdPath("direct.ddt")));
     if (ddtSize >= 0) QCOMPARE(QFileInfo(path("out.ddt")).size(), ddtSize);
     QCOMPARE(QFile::exists(path("stripped.kwx")), writeStripped);
     if (writeStripped) {

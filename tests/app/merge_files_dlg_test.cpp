@@ -120,15 +120,15 @@ void MergeFilesDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Merge KWX files"));
     expectControls(dialog, {
-        {1008, "Select Files...", true},
-        {1011, "Sort files in chronological order", true},
-        {1004, "", true},
-        {1005, "Browse...", true},
-        {1012, "1", true},
-        {1013, "Add 'FileStart' and 'FileStop' events", true},
-        {1010, "Merge Files Now!", true},
-        {1, "Close", true},
-    });
+                               {1008, "Select Files...", true},
+                               {1011, "Sort files in chronological order", true},
+                               {1004, "", true},
+                               {1005, "Browse...", true},
+                               {1012, "1", true},
+                               {1013, "Add 'FileStart' and 'FileStop' events", true},
+                               {1010, "Merge Files Now!", true},
+                               {1, "Close", true},
+                           });
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
     labels.sort();
@@ -162,8 +162,7 @@ void MergeFilesDlgTest::theGapMustBeAnInteger_data() {
     QTest::newRow("not a number") << "one" << QStringList{"Please enter an integer."} << "1"
                                   << true;
     QTest::newRow("empty") << "" << QStringList{"Please enter an integer."} << "1" << true;
-    QTest::newRow("a fraction") << "1.5" << QStringList{"Please enter an integer."} << "1"
-                                << true;
+    QTest::newRow("a fraction") << "1.5" << QStringList{"Please enter an integer."} << "1" << true;
     QTest::newRow("with a unit") << " 7 sec" << QStringList{"Please enter an integer."} << "1"
                                  << true;
     QTest::newRow("blanks around") << " 7 " << QStringList{} << "7" << false;

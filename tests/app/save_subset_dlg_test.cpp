@@ -1,8 +1,8 @@
 // Dialog 129: its controls, the enabling rule, field checks, the Browse
 // buttons and a run through the buttons against the operation itself.
 
-#include "app/file_filters.h"
 #include "app/save_subset_dlg.h"
+#include "app/file_filters.h"
 
 #include "app_test_doubles.h"
 #include "dialog_controls_check.h"
@@ -98,8 +98,8 @@ void SaveSubsetDlgTest::opensWithItsControlsAndInitialValues() {
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{"From (sec):", "MB of the original file", "Original KWX file:",
-                                  "Save subset As:", "To (sec):"}));
+    QCOMPARE(labels, (QStringList{"From (sec):", "MB of the original file",
+                                  "Original KWX file:", "Save subset As:", "To (sec):"}));
 
     QVERIFY(dialog.control<QRadioButton>(1019)->isChecked());
     QVERIFY(!dialog.control<QRadioButton>(1018)->isChecked());
@@ -159,23 +159,35 @@ void SaveSubsetDlgTest::takingStopsAtTheFirstBadField_data() {
     const QStringList integer{"Please enter an integer."};
     const QStringList number{"Please enter a number."};
 
-    QTest::newRow("bad size") << "x" << "5" << "6" << integer
-                              << QStringList{"10", "0", "100", "off"};
-    QTest::newRow("bad start") << "20" << "x" << "6" << number
-                               << QStringList{"20", "0", "100", "off"};
-    QTest::newRow("bad end") << "20" << "5" << "" << number << QStringList{"20", "5", "100", "off"};
-    QTest::newRow("all good") << "20" << "5" << "6" << QStringList{}
-                              << QStringList{"20", "5", "6", "on"};
-    QTest::newRow("blanks around") << " 20 " << " 5" << "6.5e0 " << QStringList{}
-                                   << QStringList{"20", "5", "6.5", "on"};
-    QTest::newRow("size with a unit") << "20 MB" << "5" << "6" << integer
-                                      << QStringList{"10", "0", "100", "off"};
-    QTest::newRow("size a fraction") << "2.5" << "5" << "6" << integer
-                                     << QStringList{"10", "0", "100", "off"};
-    QTest::newRow("start with a unit") << "20" << "5s" << "6" << number
-                                       << QStringList{"20", "0", "100", "off"};
-    QTest::newRow("end with a decimal comma") << "20" << "5" << "6,5" << number
-                                              << QStringList{"20", "5", "100", "off"};
+    QTest::newRow("bad size") << "x"
+                              << "5"
+                              << "6" << integer << QStringList{"10", "0", "100", "off"};
+    QTest::newRow("bad start") << "20"
+                               << "x"
+                               << "6" << number << QStringList{"20", "0", "100", "off"};
+    QTest::newRow("bad end") << "20"
+                             << "5"
+                             << "" << number << QStringList{"20", "5", "100", "off"};
+    QTest::newRow("all good") << "20"
+                              << "5"
+                              << "6" << QStringList{} << QStringList{"20", "5", "6", "on"};
+    QTest::newRow("blanks around")
+        << " 20 "
+        << " 5"
+        << "6.5e0 " << QStringList{} << QStringList{"20", "5", "6.5", "on"};
+    QTest::newRow("size with a unit") << "20 MB"
+                                      << "5"
+                                      << "6" << integer << QStringList{"10", "0", "100", "off"};
+    QTest::newRow("size a fraction") << "2.5"
+                                     << "5"
+                                     << "6" << integer << QStringList{"10", "0", "100", "off"};
+    QTest::newRow("start with a unit") << "20"
+                                       << "5s"
+                                       << "6" << number << QStringList{"20", "0", "100", "off"};
+    QTest::newRow("end with a decimal comma")
+        << "20"
+        << "5"
+        << "6,5" << number << QStringList{"20", "5", "100", "off"};
 }
 
 void SaveSubsetDlgTest::takingStopsAtTheFirstBadField() {

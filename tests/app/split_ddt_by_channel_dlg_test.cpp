@@ -72,13 +72,13 @@ void SplitDdtByChannelDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate DDT channel files"));
     expectControls(dialog, {
-        {1001, "", true},
-        {1002, "Browse...", true},
-        {1004, "", true},
-        {1006, "Create channel files now!", true},
-        {1015, "Cancel", false},
-        {1, "Close", true},
-    });
+                               {1001, "", true},
+                               {1002, "Browse...", true},
+                               {1004, "", true},
+                               {1006, "Create channel files now!", true},
+                               {1015, "Cancel", false},
+                               {1, "Close", true},
+                           });
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     auto* progress = dialog.control<QProgressBar>(1007);
     QCOMPARE(progress->minimum(), 0);
@@ -101,10 +101,14 @@ void SplitDdtByChannelDlgTest::browseSetsTheDataPathAndTheBaseName_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("dataPath");
-    QTest::newRow("ddt") << "/rec/day1/a.ddt" << "/rec/day1/a" << "/rec/day1/";
-    QTest::newRow("last dot of the name") << "/rec/run.2/a.b.ddt" << "/rec/run.2/a.b"
+    QTest::newRow("ddt") << "/rec/day1/a.ddt"
+                         << "/rec/day1/a"
+                         << "/rec/day1/";
+    QTest::newRow("last dot of the name") << "/rec/run.2/a.b.ddt"
+                                          << "/rec/run.2/a.b"
                                           << "/rec/run.2/";
-    QTest::newRow("no extension, dot in a folder") << "/rec/run.2/a" << "/rec/run.2/a"
+    QTest::newRow("no extension, dot in a folder") << "/rec/run.2/a"
+                                                   << "/rec/run.2/a"
                                                    << "/rec/run.2/";
 }
 
@@ -135,8 +139,10 @@ void SplitDdtByChannelDlgTest::browseSetsTheDataPathAndTheBaseName() {
 void SplitDdtByChannelDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites_data() {
     QTest::addColumn<QString>("typedBase");  // in the folder; empty: none
     QTest::addColumn<QString>("usedBase");
-    QTest::newRow("base typed") << "out" << "out";
-    QTest::newRow("empty base: the input path and 0") << "" << "rec.ddt0";
+    QTest::newRow("base typed") << "out"
+                                << "out";
+    QTest::newRow("empty base: the input path and 0") << ""
+                                                      << "rec.ddt0";
 }
 
 // Three channels of 2500 frames: three files of 432 + 5000 bytes.
@@ -180,8 +186,8 @@ void SplitDdtByChannelDlgTest::emptyOrMissingInput_data() {
     QTest::addColumn<QString>("typedInput");  // in the folder; empty: none
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("empty input: nothing at all") << "" << QStringList{};
-    QTest::newRow("missing input") << "missing.ddt"
-                                   << QStringList{"Cannot open original data file '%1'"};
+    QTest::newRow("missing input")
+        << "missing.ddt" << QStringList{"Cannot open original data file '%1'"};
 }
 
 // A missing input still shows the base the run would have used.
@@ -216,7 +222,8 @@ void SplitDdtByChannelDlgTest::cancelClickedDuringTheRunStopsBetweenChunks() {
     std::vector<uint8_t> bytes = DdtBuilder().channels(2).bytes();
     const size_t headerSize = bytes.size();
     bytes.resize(headerSize + kFrames * 4);
-    for (size_t i = headerSize; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + i / 7);
+    for (size_t i = headerSize; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 131 + i / 7);
     kwx::test::writeFileBytes(input().toStdString(), bytes);
     SplitDdtByChannelParams params;
     params.inputPath = input().toStdString();

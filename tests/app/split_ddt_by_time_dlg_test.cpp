@@ -106,15 +106,20 @@ void SplitDdtByTimeDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Make separate DDT files by time intervals"));
     expectControls(dialog, {
-        {1001, "", true, false},    {1002, "Browse...", true, false},
-        {1025, "0", true, true},    {1045, "Reset", true, false},
-        {1027, "", true, false},    {1028, "0", true, true},
-        {1029, "0", true, true},    {1031, "0", true, true},
-        {1030, "0", true, true},    {1004, "", true, false},
-        {1006, "Create split files now!", true, false},
-        {1015, "Cancel", false, false},
-        {1, "Close", true, false},
-    });
+                               {1001, "", true, false},
+                               {1002, "Browse...", true, false},
+                               {1025, "0", true, true},
+                               {1045, "Reset", true, false},
+                               {1027, "", true, false},
+                               {1028, "0", true, true},
+                               {1029, "0", true, true},
+                               {1031, "0", true, true},
+                               {1030, "0", true, true},
+                               {1004, "", true, false},
+                               {1006, "Create split files now!", true, false},
+                               {1015, "Cancel", false, false},
+                               {1, "Close", true, false},
+                           });
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     QVERIFY(leftoverLineShown(dialog));
     auto* progress = dialog.control<QProgressBar>(1007);
@@ -130,8 +135,8 @@ void SplitDdtByTimeDlgTest::opensWithItsControlsAndInitialValues() {
     labels.sort();
     QCOMPARE(labels,
              (QStringList{"Base Output File Name :",
-                          "How many seconds of data should go into each output file ? ",
-                          "MB each,", "MB in it.", "Original DDT file:", "Secs, ",
+                          "How many seconds of data should go into each output file ? ", "MB each,",
+                          "MB in it.", "Original DDT file:", "Secs, ",
                           "The following files will be created:\n"
                           "  - a file named <base>_001.ddt for the data for the first time "
                           "interval\n"
@@ -234,8 +239,11 @@ void SplitDdtByTimeDlgTest::figuresFollowEachKeystroke() {
 // The total is read back from its six-digit text as 123.457, whose "%f" text
 // 123.457001 is itself above it: the dialog's own change gives the message again.
 void SplitDdtByTimeDlgTest::aTotalShownWithSixDigitsResetsTwice() {
-    DdtBuilder().channels(1).frequency(1000.0 / 123.456789).patternFrames(1000).writeTo(
-        input().toStdString());
+    DdtBuilder()
+        .channels(1)
+        .frequency(1000.0 / 123.456789)
+        .patternFrames(1000)
+        .writeTo(input().toStdString());
     TestDialogContext t;
     CSplitDDTByTimeDlg dialog(t.context);
     dialog.show();
@@ -315,7 +323,10 @@ void SplitDdtByTimeDlgTest::runThroughTheButtonsWritesWhatTheOperationWrites() {
     QFETCH(float, seconds);
     QFETCH(bool, keepBase);
     QFETCH(int, files);
-    DdtBuilder().channels(3).frequency(1000).startTime(2026, 12, 30, 23, 59, 50)
+    DdtBuilder()
+        .channels(3)
+        .frequency(1000)
+        .startTime(2026, 12, 30, 23, 59, 50)
         .patternFrames(100000)
         .writeTo(input().toStdString());
     const QString base = keepBase ? path(QStringLiteral("rec")) : input() + "0";

@@ -48,8 +48,8 @@ QString textOf(const CUnmergeFilesDlg& dialog, int id) {
 
 // `spikes` spike blocks of one unit, 3 ticks apart, from `seed` on.
 KwxBuilder session(int spikes, int16_t seed) {
-    KwxBuilder builder = KwxBuilder().tickRate(1000).pointsPerWaveform(4).spikeChannels(2)
-                             .eventChannels(1);
+    KwxBuilder builder =
+        KwxBuilder().tickRate(1000).pointsPerWaveform(4).spikeChannels(2).eventChannels(1);
     for (int i = 0; i < spikes; ++i) {
         const auto v = static_cast<int16_t>(seed + i);
         builder.spike(static_cast<int16_t>(1 + i % 2), 0, 3 * int64_t{i}, {v, 2, 3, 4});
@@ -104,14 +104,14 @@ void UnmergeFilesDlgTest::opensWithItsControlsAndInitialValues() {
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Split a merged KWX file into its sessions"));
     expectControls(dialog, {
-        {1001, "", true},
-        {1002, "Browse...", true},
-        {1004, "", true},
-        {1006, "Split into sessions now!", true},
-        {1015, "Cancel", false},
-        {1014, "", true},
-        {1, "Close", true},
-    });
+                               {1001, "", true},
+                               {1002, "Browse...", true},
+                               {1004, "", true},
+                               {1006, "Split into sessions now!", true},
+                               {1015, "Cancel", false},
+                               {1014, "", true},
+                               {1, "Close", true},
+                           });
     QVERIFY(dialog.control<QPushButton>(1)->isDefault());
     auto* progress = dialog.control<QProgressBar>(1007);
     QCOMPARE(progress->minimum(), 0);
@@ -128,10 +128,14 @@ void UnmergeFilesDlgTest::browseSetsTheDataPathAndTheBaseName_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("dataPath");
-    QTest::newRow("kwx") << "/rec/day1/merged.kwx" << "/rec/day1/merged" << "/rec/day1/";
-    QTest::newRow("last dot of the name") << "/rec/run.2/a.b.kwx" << "/rec/run.2/a.b"
+    QTest::newRow("kwx") << "/rec/day1/merged.kwx"
+                         << "/rec/day1/merged"
+                         << "/rec/day1/";
+    QTest::newRow("last dot of the name") << "/rec/run.2/a.b.kwx"
+                                          << "/rec/run.2/a.b"
                                           << "/rec/run.2/";
-    QTest::newRow("no extension, dot in a folder") << "/rec/run.2/a" << "/rec/run.2/a"
+    QTest::newRow("no extension, dot in a folder") << "/rec/run.2/a"
+                                                   << "/rec/run.2/a"
                                                    << "/rec/run.2/";
 }
 
@@ -160,8 +164,8 @@ void UnmergeFilesDlgTest::browseSetsTheDataPathAndTheBaseName() {
 }
 
 void UnmergeFilesDlgTest::runThroughTheButtonsWritesWhatTheCommandLineWrites_data() {
-    QTest::addColumn<bool>("browse");        // the input chosen with Browse, else typed
-    QTest::addColumn<QString>("typedBase");  // in the folder, typed after choosing; empty: none
+    QTest::addColumn<bool>("browse");          // the input chosen with Browse, else typed
+    QTest::addColumn<QString>("typedBase");    // in the folder, typed after choosing; empty: none
     QTest::addColumn<QStringList>("cliBase");  // the --base option; none: not given
     QTest::addColumn<QString>("usedBase");
     QTest::newRow("base from Browse") << true << "" << QStringList{} << "merged";
@@ -216,10 +220,14 @@ void UnmergeFilesDlgTest::refusalsShowTheCommandLinesMessage_data() {
     QTest::addColumn<QString>("input");  // in the folder; empty: none
     QTest::addColumn<QString>("base");   // in the folder; empty: the default
     QTest::addColumn<bool>("saysSomething");
-    QTest::newRow("empty input: nothing at all") << "" << "" << false;
-    QTest::newRow("missing input") << "missing.kwx" << "" << true;
-    QTest::newRow("not a merge with markers") << "in1.kwx" << "" << true;
-    QTest::newRow("an output would be the input") << "merged.kwx" << "merged.kwx" << true;
+    QTest::newRow("empty input: nothing at all") << ""
+                                                 << "" << false;
+    QTest::newRow("missing input") << "missing.kwx"
+                                   << "" << true;
+    QTest::newRow("not a merge with markers") << "in1.kwx"
+                                              << "" << true;
+    QTest::newRow("an output would be the input") << "merged.kwx"
+                                                  << "merged.kwx" << true;
 }
 
 // Each message as kwxutil-cli prints it, one box; nothing is written.

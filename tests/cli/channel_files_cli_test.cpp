@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,7 +27,9 @@ CliRun runCli(const TempDir&, const std::vector<std::string>& arguments) {
     return {result.exitStatus, result.err};
 }
 
-int32_t pcaValid(const std::string& channelFile) { return loadI32(&readFileBytes(channelFile)[536]); }
+int32_t pcaValid(const std::string& channelFile) {
+    return loadI32(&readFileBytes(channelFile)[536]);
+}
 
 class ChannelFilesCli : public ::testing::Test {
 protected:
@@ -52,9 +53,8 @@ TEST_F(ChannelFilesCli, DefaultsWriteHeaderBesideTheInputWithPca) {
 }
 
 TEST_F(ChannelFilesCli, HeaderPathAndNoPca) {
-    const CliRun run =
-        runCli(dir, {"channel-files", input, "--header", dir.path("out.txt"), "--no-pca",
-                     "--pca-limit", "3"});
+    const CliRun run = runCli(dir, {"channel-files", input, "--header", dir.path("out.txt"),
+                                    "--no-pca", "--pca-limit", "3"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path("out.kwx0")));
     EXPECT_EQ(pcaValid(dir.path("out.kwx002")), 0);

@@ -34,8 +34,10 @@ inline bool cliRunsUnderWine() {
 // `interrupted`: started with a Ctrl-C pending (runProcessInterrupted).
 inline ProcessResult runCli(std::vector<std::string> arguments, bool interrupted = false) {
     const char* program = std::getenv("KWXUTIL_CLI_PROGRAM");
-    arguments.insert(arguments.begin(), program != nullptr && *program != '\0' ? program : KWXUTIL_CLI);
-    if (cliRunsUnderWine()) arguments.insert(arguments.begin(), std::getenv("KWXUTIL_CLI_LAUNCHER"));
+    arguments.insert(arguments.begin(),
+                     program != nullptr && *program != '\0' ? program : KWXUTIL_CLI);
+    if (cliRunsUnderWine())
+        arguments.insert(arguments.begin(), std::getenv("KWXUTIL_CLI_LAUNCHER"));
     ProcessResult result = interrupted ? runProcessInterrupted(arguments) : runProcess(arguments);
     result.out = withUnixLineEnds(std::move(result.out));
     result.err = withUnixLineEnds(std::move(result.err));

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -131,8 +130,8 @@ TEST(DdtCli, SplitTime) {
 TEST(DdtCli, SynthAndInfoForDdtFiles) {
     TempDir dir;
     const std::string ddt = dir.path("synth.ddt");
-    CliRun run = runCli(dir, {"synth", ddt, "--channels", "4", "--frequency", "2000",
-                              "--seconds", "3"});
+    CliRun run =
+        runCli(dir, {"synth", ddt, "--channels", "4", "--frequency", "2000", "--seconds", "3"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(std::filesystem::file_size(ddt), 432u + 2 * 4 * 6000);
 

@@ -39,10 +39,10 @@ protected:
 TEST_F(InfoKindsCli, EveryOutputIsRecognisedByItsContent) {
     const std::string rec = dir.path("rec.kwx");
     const std::string ddt = dir.path("rec.ddt");
-    ASSERT_EQ(runCli({"synth", rec, "--seconds", "3", "--spike-channels", "2", "--slow-channels",
-                      "2"})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        runCli({"synth", rec, "--seconds", "3", "--spike-channels", "2", "--slow-channels", "2"})
+            .exitStatus,
+        0);
     ASSERT_EQ(runCli({"synth", ddt, "--seconds", "3", "--channels", "2"}).exitStatus, 0);
     const std::vector<std::vector<std::string>> runs = {
         {"subset", rec, "-o", dir.path("subset.kwx"), "--from", "1"},
@@ -107,7 +107,8 @@ TEST_F(InfoKindsCli, WhatItCannotReadIsRefusedInJsonToo) {
         SCOPED_TRACE(c.file);
         auto run = runCli({"info", c.file, "--json"});
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(nlohmann::json::parse(run.out), (nlohmann::json{{"file", c.file}, {"error", c.error}}));
+        EXPECT_EQ(nlohmann::json::parse(run.out),
+                  (nlohmann::json{{"file", c.file}, {"error", c.error}}));
         run = runCli({"info", c.file});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, "");
@@ -124,15 +125,16 @@ TEST_F(InfoKindsCli, ImpossibleHeaderValuesAreProblems) {
     const auto run = runCli({"info", path, "--json"});
     EXPECT_EQ(run.exitStatus, 1);
     const auto problems = nlohmann::json::parse(run.out)["problems"];
-    for (const std::string expected :
-         {"TickRate is 0; it must be more than 0", "The recording date 2026-13-1 0:0:0 is not a date"}) {
+    for (const std::string expected : {"TickRate is 0; it must be more than 0",
+                                       "The recording date 2026-13-1 0:0:0 is not a date"}) {
         EXPECT_NE(std::find(problems.begin(), problems.end(), expected), problems.end())
             << expected << " in " << problems;
     }
 }
 
 TEST_F(InfoKindsCli, ReadsAFileAnotherRunHolds) {
-    if (test::cliRunsUnderWine()) GTEST_SKIP() << "a Windows open without sharing keeps every reader out";
+    if (test::cliRunsUnderWine())
+        GTEST_SKIP() << "a Windows open without sharing keeps every reader out";
     const std::string rec = dir.path("rec.kwx");
     ASSERT_EQ(runCli({"synth", rec, "--seconds", "1"}).exitStatus, 0);
     FileReader holder;

@@ -51,8 +51,8 @@ TEST_F(InterruptCli, AKwxOutputKeepsTheBlocksUpToTheStop) {
     const auto run = runCli({"subset", kwx, "-o", out, "--from", "0"}, true);
     EXPECT_EQ(run.exitStatus, 130);
     ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(run.err, "Cancelled: '" + out + "' keeps the blocks up to " + seconds(kwxSeconds(out)) +
-                           " of " + seconds(kwxSeconds(kwx)) + "\n");
+    EXPECT_EQ(run.err, "Cancelled: '" + out + "' keeps the blocks up to " +
+                           seconds(kwxSeconds(out)) + " of " + seconds(kwxSeconds(kwx)) + "\n");
     EXPECT_LT(kwxSeconds(out), kwxSeconds(kwx));
     EXPECT_EQ(runCli({"info", out}).exitStatus, 0);  // what stays is a whole recording
 }
@@ -63,11 +63,14 @@ TEST_F(InterruptCli, EveryFunctionSaysWhatStays) {
         std::string begins;  // the start of the one line on standard error
     };
     const Case cases[] = {
-        {{"channel-subset", kwx, "-o", dir.path("c.kwx")}, "Cancelled: '" + dir.path("c.kwx") + "' keeps the blocks up to "},
+        {{"channel-subset", kwx, "-o", dir.path("c.kwx")},
+         "Cancelled: '" + dir.path("c.kwx") + "' keeps the blocks up to "},
         {{"merge", kwx, kwx, "-o", dir.path("m.kwx")}, "Cancelled: nothing stays"},
-        {{"extract-ddt", kwx, "-o", dir.path("x.ddt")}, "Cancelled: '" + dir.path("x.ddt") + "' keeps the data up to "},
+        {{"extract-ddt", kwx, "-o", dir.path("x.ddt")},
+         "Cancelled: '" + dir.path("x.ddt") + "' keeps the data up to "},
         {{"ddt-split-channels", ddt, "--base", dir.path("b")},
-         "Cancelled: 4 files ('" + dir.path("b") + "_ch001.ddt' to '" + dir.path("b") + "_ch004.ddt') keep the data up to "},
+         "Cancelled: 4 files ('" + dir.path("b") + "_ch001.ddt' to '" + dir.path("b") +
+             "_ch004.ddt') keep the data up to "},
         {{"ddt-split-time", ddt, "--seconds", "5", "--base", dir.path("t")}, "Cancelled: "},
     };
     for (const Case& c : cases) {
@@ -77,7 +80,8 @@ TEST_F(InterruptCli, EveryFunctionSaysWhatStays) {
         EXPECT_EQ(run.err.rfind(c.begins, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
-    const auto intervals = runCli({"ddt-split-time", ddt, "--seconds", "5", "--base", dir.path("t")}, true);
+    const auto intervals =
+        runCli({"ddt-split-time", ddt, "--seconds", "5", "--base", dir.path("t")}, true);
     EXPECT_NE(intervals.err.find(dir.path("t") + "_001.ddt"), std::string::npos) << intervals.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path("m.kwx")));
 }

@@ -38,8 +38,7 @@ TEST_F(MergeCommandTest, MergesInTheGivenOrderWithGapAndMarkersByDefault) {
 }
 
 TEST_F(MergeCommandTest, OptionsChangeTheGapAndTheMarkers) {
-    const auto run =
-        runCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
+    const auto run = runCli({"merge", a, b, "-o", out, "--gap", "0", "--no-markers", "--sort"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const auto merged = test::decodeKwx(test::readFileBytes(out));
     ASSERT_EQ(merged.blocks.size(), 2u);

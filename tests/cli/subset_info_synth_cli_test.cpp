@@ -1,8 +1,8 @@
 // The command-line contract of subset, info and synth: messages on standard
 // error exactly as the dialogs show them, and the exit statuses 0 / 1 / 2.
 
-#include "tests/support/kwx_builder.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/kwx_builder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,6 @@
 namespace kwx {
 namespace {
 
-
 class CliTest : public ::testing::Test {
 protected:
     test::ProcessResult cli(std::vector<std::string> args) { return test::runCli(std::move(args)); }
@@ -27,8 +26,8 @@ TEST_F(CliTest, SubsetCutsARangeOfASynthesizedRecording) {
     const std::string out = dir.path("part.kwx");
     ASSERT_EQ(cli({"synth", in, "--seconds", "5", "--spike-channels", "4"}).exitStatus, 0);
 
-    const auto subset = cli({"subset", in, "-o", out, "--from", "1", "--to", "2",
-                             "--zero-timestamps"});
+    const auto subset =
+        cli({"subset", in, "-o", out, "--from", "1", "--to", "2", "--zero-timestamps"});
     EXPECT_EQ(subset.exitStatus, 0);
     EXPECT_EQ(subset.err, "");  // no terminal: no progress bar
 
@@ -82,7 +81,8 @@ TEST_F(CliTest, InfoVerifiesTheOutputsOfEveryKwxFunction) {
     const std::string a = dir.path("a.kwx");
     const std::string b = dir.path("b.kwx");
     ASSERT_EQ(cli({"synth", a, "--seconds", "2", "--spike-channels", "3"}).exitStatus, 0);
-    ASSERT_EQ(cli({"synth", b, "--seconds", "1", "--spike-channels", "3", "--seed", "9"}).exitStatus, 0);
+    ASSERT_EQ(
+        cli({"synth", b, "--seconds", "1", "--spike-channels", "3", "--seed", "9"}).exitStatus, 0);
     const std::vector<std::vector<std::string>> runs = {
         {"subset", a, "-o", dir.path("subset.kwx"), "--first-mb", "1"},
         {"merge", a, b, "-o", dir.path("merged.kwx")},
@@ -125,7 +125,8 @@ TEST_F(CliTest, InfoNotesTheBlocksTheExtractionStopsAt) {
         builder.writeTo(dir.path("raw.kwx"));
         // A subset of everything rebuilds the count tables: info finds no problem.
         const std::string rec = dir.path("rec.kwx");
-        ASSERT_EQ(cli({"subset", dir.path("raw.kwx"), "-o", rec, "--first-mb", "10"}).exitStatus, 0);
+        ASSERT_EQ(cli({"subset", dir.path("raw.kwx"), "-o", rec, "--first-mb", "10"}).exitStatus,
+                  0);
 
         const auto text = cli({"info", rec});
         EXPECT_EQ(text.exitStatus, 0) << text.out;
@@ -147,16 +148,19 @@ TEST_F(CliTest, InfoNotesTheBlocksTheExtractionStopsAt) {
             c.stopBlocks == 1
                 ? "1 block has a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 ticks "
                   "are about 14.9 hours at 40 kHz); the extraction to DDT stops at it (file "
-                  "position " + position + ")"
+                  "position " +
+                      position + ")"
                 : std::to_string(c.stopBlocks) +
                       " blocks have a zero TimestampHigh and a TimestampLow of 2^31 or more (2^31 "
                       "ticks are about 14.9 hours at 40 kHz); the extraction to DDT stops at the "
-                      "first of them (file position " + position + ")";
+                      "first of them (file position " +
+                      position + ")";
         EXPECT_NE(text.out.find("Notes:\n  " + note + "\n"), std::string::npos) << text.out;
         EXPECT_EQ(j["notes"], nlohmann::json::array({note}));
         // The extraction does stop there.
         EXPECT_EQ(extract.exitStatus, 1);
-        EXPECT_EQ(extract.err.rfind("Invalid timestamp at file position " + position + ".\n", 0), 0u)
+        EXPECT_EQ(extract.err.rfind("Invalid timestamp at file position " + position + ".\n", 0),
+                  0u)
             << extract.err;
     }
 }
@@ -211,9 +215,9 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"no-such-command"},
-        {"subset", in, "-o", dir.path("o.kwx")},                            // neither mode
+        {"subset", in, "-o", dir.path("o.kwx")},                                  // neither mode
         {"subset", in, "-o", dir.path("o.kwx"), "--first-mb", "1", "--to", "2"},  // both modes
-        {"subset", in, "--to", "2"},                                        // no output
+        {"subset", in, "--to", "2"},                                              // no output
         {"subset", in, "-o", dir.path("o.kwx"), "--to", "abc"},
         {"synth", dir.path("s.kwx"), "--units", "9"},
     };

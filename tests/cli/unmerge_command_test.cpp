@@ -1,9 +1,9 @@
 // kwxutil-cli unmerge: output names, messages and exit statuses; the
 // sessions of a merged file in info.
 
+#include "tests/cli/cli_runner.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
-#include "tests/cli/cli_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +35,12 @@ TEST_F(UnmergeCommandTest, NamesTheFilesAfterTheInputOrTheBase) {
     const auto run = cli({"unmerge", merged});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(test::decodeKwx(test::readFileBytes(dir.path("day/merged_001.kwx"))).blocks[0].samples,
-              std::vector<int16_t>{1});
-    EXPECT_EQ(test::decodeKwx(test::readFileBytes(dir.path("day/merged_002.kwx"))).blocks[0].header.timestamp(),
+    EXPECT_EQ(
+        test::decodeKwx(test::readFileBytes(dir.path("day/merged_001.kwx"))).blocks[0].samples,
+        std::vector<int16_t>{1});
+    EXPECT_EQ(test::decodeKwx(test::readFileBytes(dir.path("day/merged_002.kwx")))
+                  .blocks[0]
+                  .header.timestamp(),
               7);
     EXPECT_FALSE(fs::exists(dir.path("day/merged_003.kwx")));
 
@@ -54,11 +57,13 @@ TEST_F(UnmergeCommandTest, RefusalsExit1WithTheirMessageAndUsageErrorsExit2) {
         std::string message;
     };
     const Case cases[] = {
-        {{"unmerge", a}, 1,
+        {{"unmerge", a},
+         1,
          "File " + a +
              "\ncannot be split: it has no FileStart and FileStop event channels: it is not a "
              "merged file with markers\n"},
-        {{"unmerge", dir.path("none.kwx")}, 1,
+        {{"unmerge", dir.path("none.kwx")},
+         1,
          "Cannot open merged data file '" + dir.path("none.kwx") + "'\n"},
         {{"unmerge"}, 2, ""},
         {{"unmerge", merged, "--gap", "1"}, 2, ""},

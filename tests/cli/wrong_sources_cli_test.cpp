@@ -31,9 +31,9 @@ protected:
                       .exitStatus,
                   0);
         ASSERT_EQ(runCli({"synth", ddt, "--seconds", "2"}).exitStatus, 0);
-        ASSERT_EQ(runCli({"channel-files", kwx, "--header", dir.path("rec.kwx0"), "--no-pca"})
-                      .exitStatus,
-                  0);
+        ASSERT_EQ(
+            runCli({"channel-files", kwx, "--header", dir.path("rec.kwx0"), "--no-pca"}).exitStatus,
+            0);
         writeText(text, "some notes, not a file\n\n");
         writeText(empty, "");
         auto bytes = test::readFileBytes(kwx);
@@ -66,8 +66,10 @@ protected:
                        ? "File reading error: cannot read file header!"
                        : ".kwx0 file is too short!";
         }
-        if (function == "merge") return "File " + path + "\nends inside its headers and cannot be merged";
-        if (function == "unmerge") return "File " + path + "\ncannot be split: it ends inside its headers";
+        if (function == "merge")
+            return "File " + path + "\nends inside its headers and cannot be merged";
+        if (function == "unmerge")
+            return "File " + path + "\ncannot be split: it ends inside its headers";
         if (function == "extract-ddt") {
             return "The original data file '" + path +
                    "' ends inside its headers; its continuous data cannot be extracted.";
@@ -104,26 +106,31 @@ protected:
 
 TEST_F(WrongSourcesCli, KwxFunctionsRefuseWhatIsNotAWholeRecording) {
     for (const auto& arguments : kwxFunctions(text)) {
-        expectRefused(arguments,
-                      cutShortMessage(arguments[0], text,
-                                      "it ends inside its 7504-byte file header (the file has 24 bytes)"));
+        expectRefused(
+            arguments,
+            cutShortMessage(arguments[0], text,
+                            "it ends inside its 7504-byte file header (the file has 24 bytes)"));
     }
     for (const auto& arguments : kwxFunctions(empty)) {
-        expectRefused(arguments,
-                      cutShortMessage(arguments[0], empty,
-                                      "it ends inside its 7504-byte file header (the file has 0 bytes)"));
+        expectRefused(
+            arguments,
+            cutShortMessage(arguments[0], empty,
+                            "it ends inside its 7504-byte file header (the file has 0 bytes)"));
     }
     for (const auto& arguments : kwxFunctions(cut)) {
-        expectRefused(arguments,
-                      cutShortMessage(arguments[0], cut,
-                                      "it ends inside its channel headers (3520 bytes announced, 500 present)"));
+        expectRefused(
+            arguments,
+            cutShortMessage(
+                arguments[0], cut,
+                "it ends inside its channel headers (3520 bytes announced, 500 present)"));
     }
     for (const auto& arguments : kwxFunctions(ddt)) {
         expectRefused(arguments, "'" + ddt + "' looks like a DDT file, not a KWX recording");
     }
     for (const auto& arguments : kwxFunctions(channelFile)) {
-        expectRefused(arguments,
-                      "'" + channelFile + "' looks like a per-channel waveform file, not a KWX recording");
+        expectRefused(
+            arguments,
+            "'" + channelFile + "' looks like a per-channel waveform file, not a KWX recording");
     }
 }
 
@@ -132,10 +139,11 @@ TEST_F(WrongSourcesCli, DdtFunctionsRefuseOtherFormats) {
         expectRefused(arguments, "'" + kwx + "' looks like a KWX recording, not a DDT file");
     }
     for (const auto& arguments : ddtFunctions(channelFile)) {
-        expectRefused(arguments,
-                      "'" + channelFile + "' looks like a per-channel waveform file, not a DDT file");
+        expectRefused(arguments, "'" + channelFile +
+                                     "' looks like a per-channel waveform file, not a DDT file");
     }
-    for (const auto& arguments : ddtFunctions(text)) expectRefused(arguments, "DDT file is too small");
+    for (const auto& arguments : ddtFunctions(text))
+        expectRefused(arguments, "DDT file is too small");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(BlockScanner, AgreesWithTheReferenceWalk) {
     KwxBuilder good;
     good.slowChannels(1).spikeChannels(1);
     for (int i = 0; i < 300; ++i) {  // enough blocks to cross several small buffers
-        good.spike(0, 1, i, std::vector<int16_t>(static_cast<size_t>(i % 40), static_cast<int16_t>(i)));
+        good.spike(0, 1, i,
+                   std::vector<int16_t>(static_cast<size_t>(i % 40), static_cast<int16_t>(i)));
         good.continuous(0, i, std::vector<int16_t>(static_cast<size_t>(1 + i % 512), 3));
         good.block(test::blockHeader(kEventBlock, 2, 0, i, -3, 32767));  // no samples
     }
@@ -68,10 +69,12 @@ TEST(BlockScanner, AgreesWithTheReferenceWalk) {
     } cases[] = {
         {"well formed", good},
         {"header cut short", KwxBuilder(good).rawBytes({1, 0, 2, 0, 3})},
-        {"samples past the end", KwxBuilder(good).block(test::blockHeader(1, 0, 0, 5, 1, 9), {1, 2})},
+        {"samples past the end",
+         KwxBuilder(good).block(test::blockHeader(1, 0, 0, 5, 1, 9), {1, 2})},
         {"too many samples", KwxBuilder(good).block(test::blockHeader(1, 0, 0, 5, 2, 257), {})},
         {"negative sample count", KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, -5), {})},
-        {"samples ending at the end", KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, 3), {7, 8, 9})},
+        {"samples ending at the end",
+         KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, 3), {7, 8, 9})},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The channel file records: header, waveform record and waveform list entry.
 
-#include "formats/byte_order.h"
 #include "formats/channel_file_format.h"
+#include "formats/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST(ChannelFileFormat, RecordTakesTheFirstPointsAndZeroFillsAShortBlock) {
                                             0xFE, 0xFF, 0xFD, 0xFF, 0xFC, 0xFF}));
     std::fill(record.begin(), record.end(), 0xEE);
     encodeWaveformRecord(block, samples.data(), 1, 4, record.data());
-    EXPECT_EQ(record, (std::vector<uint8_t>{7, 0, 0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A, 0xFF, 0xFF,
-                                            0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(record, (std::vector<uint8_t>{7, 0, 0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A, 0xFF, 0xFF, 0,
+                                            0, 0, 0, 0, 0}));
 
     uint8_t entry[16];
     std::fill(entry, entry + 16, 0xEE);

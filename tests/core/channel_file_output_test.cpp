@@ -47,8 +47,10 @@ TEST(ChannelFileOutput, KeepsWholeRecordsUnlessKept) {
         bool kept;
         uint64_t size;
     } cases[] = {
-        {"half the records", records / 2, false, false, kChannelFileHeaderSize + records / 2 * kRecord},
-        {"all records and list, not kept", records, true, false, kChannelFileHeaderSize + records * kRecord},
+        {"half the records", records / 2, false, false,
+         kChannelFileHeaderSize + records / 2 * kRecord},
+        {"all records and list, not kept", records, true, false,
+         kChannelFileHeaderSize + records * kRecord},
         {"kept", records, true, true, kChannelFileHeaderSize + records * (kRecord + 16)},
     };
     for (const Case& c : cases) {

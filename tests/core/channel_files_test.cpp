@@ -1,12 +1,12 @@
 // Making separate channel files: the header file, the channel files, the PCA
 // vectors, cancelling, and every way a run can fail.
 
+#include "operations/channel_files.h"
 #include "formats/byte_order.h"
 #include "formats/io_fault_injection.h"
 #include "formats/kwx_format.h"
-#include "operations/channel_files.h"
-#include "operations/internal/channel_pca.h"
 #include "operations/header_file_name.h"
+#include "operations/internal/channel_pca.h"
 #include "operations/internal/numbered_outputs.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
@@ -42,8 +42,8 @@ struct Waveform {
 };
 
 // A channel file written out field by field, as the spike sorter reads it.
-std::vector<uint8_t> expectedChannelFile(const std::string& headerPath, int channel,
-                                         int32_t points, int32_t tickRate, int32_t waveformRate,
+std::vector<uint8_t> expectedChannelFile(const std::string& headerPath, int channel, int32_t points,
+                                         int32_t tickRate, int32_t waveformRate,
                                          const std::vector<Waveform>& waveforms,
                                          bool withList = true) {
     std::vector<uint8_t> b(5660, 0);
@@ -138,20 +138,20 @@ TEST_F(ChannelFilesTest, WritesHeaderFileAndChannelFilesByteForByte) {
     source.spike(1, 1, 100, {1, 2, 3, 4})
         .event(1, 150)
         .continuous(0, 200, {7, 8, 9})
-        .block(blockHeader(kSpikeBlock, 3, 7, late, 1, 6), {5, 6, 7, 8, 9, 10})  // unit 7, 6 samples
-        .spike(1, 0, 300, {-1, -2})                                              // fewer than 4
-        .block(blockHeader(kSpikeBlock, 2, 2, 350, 0, 32))                       // no waveform
-        .spike(0, 0, 360, {1, 2, 3, 4})                                          // channel 0: no file
-        .block(blockHeader(9, 1, 0, 370, 1, 2), {11, 12})                        // unknown type
-        .block(blockHeader(kContinuousBlock, 0, 0, 380, 0, 3));                  // no samples
+        .block(blockHeader(kSpikeBlock, 3, 7, late, 1, 6),
+               {5, 6, 7, 8, 9, 10})                              // unit 7, 6 samples
+        .spike(1, 0, 300, {-1, -2})                              // fewer than 4
+        .block(blockHeader(kSpikeBlock, 2, 2, 350, 0, 32))       // no waveform
+        .spike(0, 0, 360, {1, 2, 3, 4})                          // channel 0: no file
+        .block(blockHeader(9, 1, 0, 370, 1, 2), {11, 12})        // unknown type
+        .block(blockHeader(kContinuousBlock, 0, 0, 380, 0, 3));  // no samples
     source.writeTo(input);
 
     RecordingHost host;
     ASSERT_EQ(run(host, /*pca=*/false), RunResult::Completed);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.statusTexts,
-              (std::vector<std::string>{"Saving file " + header + "...", "Saving channels 1 - 128...",
-                                        "Done"}));
+    EXPECT_EQ(host.statusTexts, (std::vector<std::string>{"Saving file " + header + "...",
+                                                          "Saving channels 1 - 128...", "Done"}));
 
     KwxBuilder expectedHeaderFile;
     expectedHeaderFile.pointsPerWaveform(4).spikeChannels(3).eventChannels(1).slowChannels(1);
@@ -285,17 +285,20 @@ TEST_F(ChannelFilesTest, PcaUsesEverySthWaveform) {
         int n;
         int32_t limit;
         int axis;  // where the first vector must point
-    } cases[] = {{250, 100, 1}, {300, 100, 1}, {101, 100, 2}, {100, 100, 3},
-                 {250, 0, 3},   {250, -5, 3}};
+    } cases[] = {{250, 100, 1}, {300, 100, 1}, {101, 100, 2},
+                 {100, 100, 3}, {250, 0, 3},   {250, -5, 3}};
     for (const auto& c : cases) {
         KwxBuilder source;
         source.pointsPerWaveform(4).spikeChannels(1);
         for (int k = 1; k <= c.n; ++k) {
             const int16_t sign = (k / 6) % 2 ? -1 : 1;
             std::vector<int16_t> x(4, 0);
-            if (k % 3 == 0) x[0] = static_cast<int16_t>(100 * sign);
-            else if (k % 2 == 0) x[1] = static_cast<int16_t>(100 * sign);
-            else x[2] = static_cast<int16_t>(200 * sign);
+            if (k % 3 == 0)
+                x[0] = static_cast<int16_t>(100 * sign);
+            else if (k % 2 == 0)
+                x[1] = static_cast<int16_t>(100 * sign);
+            else
+                x[2] = static_cast<int16_t>(200 * sign);
             source.spike(1, 0, k, x);
         }
         source.writeTo(input);
@@ -333,7 +336,8 @@ TEST_F(ChannelFilesTest, PcaReadsPastTheFirstChunk) {
 TEST_F(ChannelFilesTest, WaveformsLongerThanTheVectorSlotsGetNoPca) {
     KwxBuilder source;
     source.pointsPerWaveform(200).spikeChannels(1);
-    source.spike(1, 0, 1, std::vector<int16_t>(200, 1)).spike(1, 0, 2, std::vector<int16_t>(200, 2));
+    source.spike(1, 0, 1, std::vector<int16_t>(200, 1))
+        .spike(1, 0, 2, std::vector<int16_t>(200, 2));
     source.writeTo(input);
     RecordingHost host;
     ASSERT_EQ(run(host), RunResult::Completed);
@@ -364,7 +368,8 @@ TEST_F(ChannelFilesCancelTest, CancelDuringTheSecondPassLeavesShortFilesWithoutL
         return h.dispatchesSinceStatus("Saving channels 1 - 128...") >= 300;
     };
     EXPECT_EQ(run(host), RunResult::Cancelled);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Incorrect number of waveforms in the file!"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Incorrect number of waveforms in the file!"});
     EXPECT_EQ(host.lastStatus(), "Error");
     EXPECT_TRUE(host.endsIdle());
     EXPECT_FALSE(host.copying());
@@ -416,22 +421,24 @@ TEST_F(ChannelFilesTest, RefusalsBeforeAnyOutput) {
     };
     const std::string missingFolder = dir.path("no/such/out.kwx0");
     const std::vector<Case> cases{
-        {"input missing", [] {}, [this] { return "Cannot open original data file '" + input + "'"; }, ""},
+        {"input missing", [] {},
+         [this] { return "Cannot open original data file '" + input + "'"; }, ""},
         {"short file header",
          [this] { test::writeFileBytes(input, std::vector<uint8_t>(7503, 0)); },
          [] { return std::string("File reading error: cannot read file header!"); }, ""},
-        {"no points per waveform",
-         [this] { KwxBuilder().pointsPerWaveform(0).writeTo(input); },
+        {"no points per waveform", [this] { KwxBuilder().pointsPerWaveform(0).writeTo(input); },
          [] {
-             return std::string("Invalid number of points per waveform 0 in the file header (1 to "
-                                "512 are allowed)");
+             return std::string(
+                 "Invalid number of points per waveform 0 in the file header (1 to "
+                 "512 are allowed)");
          },
          ""},
         {"too many points per waveform",
          [this] { KwxBuilder().pointsPerWaveform(513).writeTo(input); },
          [] {
-             return std::string("Invalid number of points per waveform 513 in the file header (1 "
-                                "to 512 are allowed)");
+             return std::string(
+                 "Invalid number of points per waveform 513 in the file header (1 "
+                 "to 512 are allowed)");
          },
          ""},
         {"header file cannot be created", [this] { KwxBuilder().writeTo(input); },
@@ -491,22 +498,33 @@ TEST_F(ChannelFilesTest, RefusedWithoutEnoughFreeSpace) {
 TEST_F(ChannelFilesTest, FirstPassFailures) {
     struct Case {
         const char* name;
-        std::function<void(KwxBuilder&)> failingBlock;  // appends the failing block
+        std::function<void(KwxBuilder&)> failingBlock;    // appends the failing block
         std::function<std::string(uint64_t at)> message;  // at: where that block starts
         double lastTimestamp;
     };
     const std::vector<Case> cases{
-        {"cut block header", [](KwxBuilder& b) { b.rawBytes({1, 0, 0, 0, 9, 9, 9, 9}); },
+        {"cut block header",
+         [](KwxBuilder& b) {
+             b.rawBytes({1, 0, 0, 0, 9, 9, 9, 9});
+         },
          [](uint64_t) { return std::string("File reading error: cannot read data block!"); }, 21},
         {"too many samples",
          [](KwxBuilder& b) { b.block(blockHeader(kSpikeBlock, 1, 0, 30, 2, 257)); },
          [](uint64_t at) { return atPosition("Invalid buffer size 514", at + 16); }, 21},
         {"samples past the end",
-         [](KwxBuilder& b) { b.block(blockHeader(kSpikeBlock, 1, 0, 30, 1, 4), {1, 2, 3}); },
+         [](KwxBuilder& b) {
+             b.block(blockHeader(kSpikeBlock, 1, 0, 30, 1, 4), {1, 2, 3});
+         },
          [](uint64_t at) { return atPosition("Invalid buffer size 4", at + 16); }, 21},
-        {"spike channel 129", [](KwxBuilder& b) { b.spike(129, 0, 30, {1, 2}); },
+        {"spike channel 129",
+         [](KwxBuilder& b) {
+             b.spike(129, 0, 30, {1, 2});
+         },
          [](uint64_t at) { return atPosition("Invalid channel number 129", at + 20); }, 31},
-        {"unsorted unit", [](KwxBuilder& b) { b.spike(1, -1, 30, {1, 2}); },
+        {"unsorted unit",
+         [](KwxBuilder& b) {
+             b.spike(1, -1, 30, {1, 2});
+         },
          [](uint64_t at) { return atPosition("Invalid unit number -1", at + 20); }, 31},
         {"event channel 512", [](KwxBuilder& b) { b.event(512, 30); },
          [](uint64_t at) { return atPosition("Invalid event channel number 512", at + 16); }, 31},
@@ -579,7 +597,8 @@ TEST_F(ChannelFilesTest, ChannelFileThatCannotBeCreated) {
 TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
     KwxBuilder source;
     source.spikeChannels(3).eventChannels(1);
-    for (int i = 0; i < 40; ++i) source.spike(static_cast<int16_t>(1 + i % 3), 0, i, {1, int16_t(i), 3, 4});
+    for (int i = 0; i < 40; ++i)
+        source.spike(static_cast<int16_t>(1 + i % 3), 0, i, {1, int16_t(i), 3, 4});
     source.event(1, 50);
     source.writeTo(input);
 
@@ -607,9 +626,11 @@ TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
             io_faults::disarm();
             ASSERT_EQ(host.messages.size(), 1u) << k;
             const std::string& m = host.messages[0];
-            const bool namesAFile = std::any_of(c.files.begin(), c.files.end(), [&](const std::string& f) {
-                return m == "Cannot " + std::string(c.verb) + " file '" + f + "': Input/output error";
-            });
+            const bool namesAFile =
+                std::any_of(c.files.begin(), c.files.end(), [&](const std::string& f) {
+                    return m == "Cannot " + std::string(c.verb) + " file '" + f +
+                                    "': Input/output error";
+                });
             EXPECT_TRUE(namesAFile) << m;
             // Before the header file exists the status line is left alone.
             EXPECT_TRUE(host.statusTexts.empty() || host.lastStatus() == "Error") << m;
@@ -624,7 +645,8 @@ TEST_F(ChannelFilesTest, SystemFailuresEndTheRunNamingTheFile) {
 TEST_F(ChannelFilesTest, ShortReadInThePcaSkipsThatChannel) {
     KwxBuilder source;
     source.spikeChannels(2);
-    for (int i = 0; i < 20; ++i) source.spike(static_cast<int16_t>(1 + i % 2), 0, i, {int16_t(i), 1, int16_t(-i), 0});
+    for (int i = 0; i < 20; ++i)
+        source.spike(static_cast<int16_t>(1 + i % 2), 0, i, {int16_t(i), 1, int16_t(-i), 0});
     source.writeTo(input);
 
     io_faults::arm(io_faults::Call::Read, 0, {});

@@ -2,9 +2,9 @@
 // which keep what the header held, and the eigen routine's notice. Reading the
 // channel files back is exercised through whole runs in channel_files_test.
 
+#include "operations/internal/channel_pca.h"
 #include "formats/channel_file_format.h"
 #include "numeric/waveform_pca.h"
-#include "operations/internal/channel_pca.h"
 #include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,8 @@ TEST(ChannelPca, VectorsFillTheFirstPSlotsOfTheFirstFourVectors) {
         EXPECT_TRUE(host.log.empty());
         for (int k = 0; k < kPcaVectorCount; ++k) {
             double length = 0.0;
-            for (int j = 0; j < p; ++j) length += double(header.PcaVectors[k][j]) * header.PcaVectors[k][j];
+            for (int j = 0; j < p; ++j)
+                length += double(header.PcaVectors[k][j]) * header.PcaVectors[k][j];
             if (k < p) {
                 EXPECT_NEAR(length, 1.0, 1e-6) << p << " " << k;
             }

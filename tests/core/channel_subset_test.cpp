@@ -1,9 +1,9 @@
 // Saving a subset of channels: the channel set, the stretch of time bounded by
 // times or events, the checks, and what the output holds after every kind of stop.
 
+#include "operations/channel_subset.h"
 #include "formats/io_fault_injection.h"
 #include "operations/internal/channel_set.h"
-#include "operations/channel_subset.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
@@ -110,7 +110,8 @@ protected:
     test::DecodedKwx output() const { return decodeKwx(readFileBytes(params.outputPath)); }
 
     void expectControlsBack() const {
-        EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
+        EXPECT_EQ(host.points,
+                  (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
         EXPECT_EQ(host.positions.back(), 0);
         EXPECT_EQ(host.log.front(), "started");
         EXPECT_EQ(host.log.back(), "ended");
@@ -376,7 +377,8 @@ TEST_F(ChannelSubsetTest, AnOutputThatNamesTheInputLeavesTheInputIntact) {
     input.writeTo(params.inputPath);
     const auto original = readFileBytes(params.inputPath);
     std::vector<std::string> spellings = {params.inputPath, dir.path("./in.kwx")};
-    if (test::makeSymlink(params.inputPath, dir.path("link.kwx"))) spellings.push_back(dir.path("link.kwx"));
+    if (test::makeSymlink(params.inputPath, dir.path("link.kwx")))
+        spellings.push_back(dir.path("link.kwx"));
     for (const std::string& output : spellings) {
         SCOPED_TRACE(output);
         host = {};
@@ -424,11 +426,20 @@ TEST_F(ChannelSubsetTest, SystemFailuresWhileCopyingStillFinishTheOutput) {
     // Write 1 puts the headers on disk; write 2 is the first chunk of blocks. Read 1
     // takes the headers, read 2 the first megabyte of blocks, read 3 the rest.
     const Case cases[] = {
-        {"write with part of a block landing", io_faults::Call::Write, 2, {1000, 0},
+        {"write with part of a block landing",
+         io_faults::Call::Write,
+         2,
+         {1000, 0},
          cannotWrite + std::strerror(ENOSPC)},
-        {"write of a later chunk", io_faults::Call::Write, 3, {0, EIO},
+        {"write of a later chunk",
+         io_faults::Call::Write,
+         3,
+         {0, EIO},
          cannotWrite + std::strerror(EIO)},
-        {"read of a later chunk", io_faults::Call::Read, 3, {0, EIO},
+        {"read of a later chunk",
+         io_faults::Call::Read,
+         3,
+         {0, EIO},
          "Error reading file " + params.inputPath},
     };
     for (const Case& c : cases) {

@@ -5,9 +5,9 @@
 #include "formats/io_fault_injection.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "tests/support/ddt_builder.h"
-#include "tests/support/recording_host.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,9 @@ namespace kwx {
 namespace {
 
 using test::decodeDdt;
-using test::RecordingHost;
 using test::KwxBuilder;
+using test::RecordingHost;
 using test::TempDir;
-
 
 // n samples of a channel, numbered from `first` and tagged by the channel.
 std::vector<int16_t> samples(int channelTag, int first, int n) {
@@ -109,15 +108,15 @@ TEST(ExtractContToDdt, FramesStopAtTheChannelWithFewestSamples) {
 
 TEST(ExtractContToDdt, OnlyEnabledChannelsInFileOrderAndNothingElse) {
     KwxBuilder kwx;
-    kwx.slowChannel(1000, 1, 0, 1000)   // slow 0: disabled
-        .slowChannel(1000, 2, 1, 1000)  // slow 1 -> DDT channel 0
-        .slowChannel(1000, 3, 0, 1000)  // slow 2: disabled
-        .slowChannel(1000, 4, 1, 1000); // slow 3 -> DDT channel 1
+    kwx.slowChannel(1000, 1, 0, 1000)    // slow 0: disabled
+        .slowChannel(1000, 2, 1, 1000)   // slow 1 -> DDT channel 0
+        .slowChannel(1000, 3, 0, 1000)   // slow 2: disabled
+        .slowChannel(1000, 4, 1, 1000);  // slow 3 -> DDT channel 1
     kwx.continuous(0, 0, samples(9, 0, 10))
         .continuous(3, 0, samples(3, 0, 4))
         .continuous(2, 0, samples(9, 0, 10))
         .continuous(1, 0, samples(1, 0, 4))
-        .continuous(4, 0, samples(9, 0, 10))   // past SlowChannelCount
+        .continuous(4, 0, samples(9, 0, 10))  // past SlowChannelCount
         .continuous(-1, 0, samples(9, 0, 10));
 
     Extraction x;
@@ -222,7 +221,11 @@ TEST(ExtractContToDdt, ASourceCutShortInsideItsHeadersIsRefusedBeforeAnySample) 
         std::function<std::vector<uint8_t>()> bytes;
     } cases[] = {
         {"inside the file header",
-         [] { auto b = KwxBuilder().slowChannels(1).bytes(); b.resize(7000); return b; }},
+         [] {
+             auto b = KwxBuilder().slowChannels(1).bytes();
+             b.resize(7000);
+             return b;
+         }},
         {"inside the slow channel headers",
          [] {
              auto b = KwxBuilder().slowChannels(4).bytes();
@@ -252,8 +255,7 @@ TEST(ExtractContToDdt, ASourceCutShortInsideItsHeadersIsRefusedBeforeAnySample) 
         ExtractContToDdt extraction({x.source(), x.ddt(), x.stripped()});
         EXPECT_EQ(extraction.run(x.host), RunResult::Failed);
         ASSERT_EQ(x.host.messages.size(), 1u);
-        EXPECT_EQ(x.host.messages[0],
-                  "The original data file '" + x.source() + "' " + message);
+        EXPECT_EQ(x.host.messages[0], "The original data file '" + x.source() + "' " + message);
         EXPECT_TRUE(x.ddtBytes().empty());
         EXPECT_TRUE(x.strippedBytes().empty());
     }
@@ -268,8 +270,8 @@ TEST(ExtractContToDdt, ANegativeSlowChannelCountMeansNone) {
     bytes.erase(bytes.begin() + 7504, bytes.begin() + 7504 + 296);  // no slow header on disk
     test::writeFileBytes(x.source(), bytes);
     EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), std::nullopt}).run(x.host), RunResult::Failed);
-    EXPECT_EQ(x.host.messages,
-              std::vector<std::string>{"There are no continuous data channels present in this file."});
+    EXPECT_EQ(x.host.messages, std::vector<std::string>{
+                                   "There are no continuous data channels present in this file."});
 }
 
 TEST(ExtractContToDdt, BlockProblemsStopTheRunWithOutputsAsFarAsWritten) {
@@ -282,19 +284,24 @@ TEST(ExtractContToDdt, BlockProblemsStopTheRunWithOutputsAsFarAsWritten) {
         std::vector<int16_t> samples;
         std::string message;  // empty: the block passes
     } cases[] = {
-        {"timestamp with its top bit set", test::blockHeader(kSpikeBlock, 0, 0, 0x80000000LL, 1, 2),
+        {"timestamp with its top bit set",
+         test::blockHeader(kSpikeBlock, 0, 0, 0x80000000LL, 1, 2),
          {1, 2},
          "Invalid timestamp at file position " + std::to_string(badBlockAt + 20) +
              ".\nKwxUtil will close the subset file\nso that the first 0.0 MB of the original "
              "file could still be used."},
         {"the same low part with TimestampHigh 1",
-         test::blockHeader(kSpikeBlock, 0, 0, 0x180000000LL, 1, 2), {1, 2}, ""},
+         test::blockHeader(kSpikeBlock, 0, 0, 0x180000000LL, 1, 2),
+         {1, 2},
+         ""},
         {"512 samples", test::blockHeader(kContinuousBlock, 0, 0, 9, 2, 256),
          std::vector<int16_t>(512, 4), ""},
         {"513 samples", test::blockHeader(kContinuousBlock, 0, 0, 9, 1, 513),
          std::vector<int16_t>(513, 4),
          "Invalid buffer size 513 at file position " + std::to_string(badBlockAt + 16)},
-        {"samples past the end", test::blockHeader(kSpikeBlock, 0, 0, 9, 1, 8), {1, 2, 3},
+        {"samples past the end",
+         test::blockHeader(kSpikeBlock, 0, 0, 9, 1, 8),
+         {1, 2, 3},
          "Invalid buffer size 8 at file position " + std::to_string(badBlockAt + 16)},
     };
     for (const auto& c : cases) {
@@ -401,7 +408,8 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
     kwx.slowChannels(1).continuous(0, 0, samples(1, 0, 5));
     {
         Extraction x;
-        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), std::nullopt}).run(x.host), RunResult::Failed);
+        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), std::nullopt}).run(x.host),
+                  RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open original data file '" + x.source() + "'"});
         EXPECT_FALSE(std::filesystem::exists(x.ddt()));
@@ -410,7 +418,8 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
         Extraction x;
         kwx.writeTo(x.source());
         const std::string badDdt = x.dir.path("no/such/dir.ddt");
-        EXPECT_EQ(ExtractContToDdt({x.source(), badDdt, std::nullopt}).run(x.host), RunResult::Failed);
+        EXPECT_EQ(ExtractContToDdt({x.source(), badDdt, std::nullopt}).run(x.host),
+                  RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open ddt data file '" + badDdt + "'"});
     }
@@ -418,8 +427,7 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
         Extraction x;
         kwx.writeTo(x.source());
         const std::string badKwx = x.dir.path("no/such/dir.kwx");
-        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), badKwx}).run(x.host),
-                  RunResult::Failed);
+        EXPECT_EQ(ExtractContToDdt({x.source(), x.ddt(), badKwx}).run(x.host), RunResult::Failed);
         EXPECT_EQ(x.host.messages,
                   std::vector<std::string>{"Cannot open kwx data file '" + badKwx + "'"});
         EXPECT_TRUE(x.ddtBytes().empty());
@@ -431,7 +439,8 @@ TEST(ExtractContToDdt, OpenFailuresAndTheStrippedOutputControls) {
     for (const bool writeStripped : {true, false}) {
         Extraction x;
         x.run(kwx, writeStripped);
-        EXPECT_EQ(x.host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
+        EXPECT_EQ(x.host.points,
+                  (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
     }
 }
 

@@ -1,8 +1,8 @@
 // The DDT header layout, the figures derived from it, and reading a header
 // with its messages and refusals.
 
-#include "formats/byte_order.h"
 #include "formats/ddt_format.h"
+#include "formats/byte_order.h"
 #include "formats/file_reader.h"
 #include "formats/io_fault_injection.h"
 #include "tests/support/ddt_builder.h"
@@ -72,8 +72,8 @@ TEST(DdtHeader, DerivedFigures) {
         uint64_t frames;
         double seconds;
     } cases[] = {
-        {1, 432, 1000.0, 432, 0, 0.0},               // header only
-        {3, 432, 1000.0, 442, 1, 0.001},             // 10 data bytes: the last 4 are not data
+        {1, 432, 1000.0, 432, 0, 0.0},    // header only
+        {3, 432, 1000.0, 442, 1, 0.001},  // 10 data bytes: the last 4 are not data
         {2, 432, 1000.0, 432 + 4 * 2500, 2500, 2.5},
         {1, 1000, 500.0, 1000 + 2 * 1000, 1000, 2.0},
         {64, 432, 40000.0, 432 + 128ull * 80000000, 80000000, 2000.0},  // beyond 32 bits
@@ -144,10 +144,12 @@ TEST(DdtHeaderReading, RefusesHeadersNoReaderCanUse) {
         {0, 1000.0, 432, "Invalid DDT file header: the channel count is 0 (it must be at least 1)"},
         {-3, 1000.0, 432,
          "Invalid DDT file header: the channel count is -3 (it must be at least 1)"},
-        {2, 0.0, 432, "Invalid DDT file header: the sampling frequency is 0 Hz (it must be above 0)"},
+        {2, 0.0, 432,
+         "Invalid DDT file header: the sampling frequency is 0 Hz (it must be above 0)"},
         {2, -250.0, 432,
          "Invalid DDT file header: the sampling frequency is -250 Hz (it must be above 0)"},
-        {2, nan, 432, "Invalid DDT file header: the sampling frequency is nan Hz (it must be above 0)"},
+        {2, nan, 432,
+         "Invalid DDT file header: the sampling frequency is nan Hz (it must be above 0)"},
         {2, 1000.0, 441,
          "Invalid DDT file header: the data offset 441 lies outside the file (440 bytes)"},
         {2, 1000.0, -8,

@@ -2,8 +2,8 @@
 // leaves what the policy chosen where it was created says: its header and
 // whole frames or nothing; without its header, an empty file or none.
 
-#include "formats/ddt_format.h"
 #include "formats/ddt_output.h"
+#include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/io_fault_injection.h"
 #include "tests/support/ddt_builder.h"

@@ -17,8 +17,8 @@ namespace {
 
 using test::DdtBuilder;
 using test::decodeDdt;
-using test::RecordingHost;
 using test::patternSample;
+using test::RecordingHost;
 using test::TempDir;
 
 struct ChannelSplit {
@@ -70,7 +70,8 @@ TEST(SplitDdtByChannel, ThreeChannelsInChunks) {
     EXPECT_EQ(s.host.positions, (std::vector<int>{0, 40, 80, 100}));
     EXPECT_EQ(s.host.ranges.back().second, 100);
     // Copying between the two points (a dialog is busy there), idle at the end.
-    EXPECT_EQ(s.host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
+    EXPECT_EQ(s.host.points,
+              (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
     EXPECT_TRUE(s.host.endsIdle());
 }
 
@@ -90,10 +91,12 @@ TEST(SplitDdtByChannel, ChannelCountsAndChunksOfEveryShape) {
         ChannelSplit s;
         DdtBuilder input;
         // Stray bytes short of a whole frame at the end are not data.
-        input.channels(c.channels).patternFrames(c.frames)
+        input.channels(c.channels)
+            .patternFrames(c.frames)
             .rawBytes(std::vector<uint8_t>(2 * static_cast<size_t>(c.channels) - 1, 0xEE))
             .writeTo(s.input);
-        ASSERT_EQ(s.run(2 * static_cast<uint64_t>(c.channels) * c.chunkFrames), RunResult::Completed);
+        ASSERT_EQ(s.run(2 * static_cast<uint64_t>(c.channels) * c.chunkFrames),
+                  RunResult::Completed);
         expectChannelFiles(s, input, c.frames);
         EXPECT_TRUE(std::filesystem::exists(s.name(c.channels)));
         EXPECT_FALSE(std::filesystem::exists(s.name(c.channels + 1)));
@@ -124,7 +127,8 @@ TEST(SplitDdtByChannel, RefusalsCreateNoOutput) {
         std::function<void(const std::string&)> write;
         std::string message;
     } cases[] = {
-        {"too small", [](const std::string& p) { test::writeFileBytes(p, std::vector<uint8_t>(100)); },
+        {"too small",
+         [](const std::string& p) { test::writeFileBytes(p, std::vector<uint8_t>(100)); },
          "DDT file is too small"},
         {"no channels", [](const std::string& p) { DdtBuilder().channels(0).writeTo(p); },
          "Invalid DDT file header: the channel count is 0 (it must be at least 1)"},

@@ -17,8 +17,8 @@ namespace {
 
 using test::DdtBuilder;
 using test::decodeDdt;
-using test::RecordingHost;
 using test::patternSample;
+using test::RecordingHost;
 using test::TempDir;
 
 struct TimeSplit {
@@ -70,9 +70,9 @@ TEST(SplitDdtByTime, IntervalsAndALeftoverFile) {
     } cases[] = {
         {30.0f, 100000, {30000, 30000, 30000, 10000}},
         {50.0f, 100000, {50000, 50000}},
-        {10.0f, 20001, {10000, 10000, 1}},        // a leftover of a single frame
+        {10.0f, 20001, {10000, 10000, 1}},  // a leftover of a single frame
         {500.0f, 100000, {100000}},
-        {1e30f, 1000, {1000}},                    // far more frames per file than any int
+        {1e30f, 1000, {1000}},  // far more frames per file than any int
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -115,12 +115,14 @@ TEST(SplitDdtByTime, TheStartTimeAdvancesAsStoredFilesHaveIt) {
         float seconds;
         std::array<int32_t, 6> to;
     } cases[] = {
-        {{2026, 12, 30, 23, 59, 50}, 15.0f, {2026, 13, 0, 0, 0, 5}},   // 31-day months, no year carry
-        {{2026, 1, 0, 0, 0, 0}, 10.5f, {2026, 1, 0, 0, 0, 10}},        // fractions are lost
+        {{2026, 12, 30, 23, 59, 50},
+         15.0f,
+         {2026, 13, 0, 0, 0, 5}},                                // 31-day months, no year carry
+        {{2026, 1, 0, 0, 0, 0}, 10.5f, {2026, 1, 0, 0, 0, 10}},  // fractions are lost
         {{2026, 1, 0, 0, 0, 10}, 10.5f, {2026, 1, 0, 0, 0, 20}},
         {{2026, 2, 28, 0, 0, 0}, 3.0f * 86400, {2026, 3, 0, 0, 0, 0}},
         {{2026, 5, 1, 2, 3, 4}, 7200.0f, {2026, 5, 1, 4, 3, 4}},
-        {{2026, 1, 1, 0, 0, 0}, 1e9f, {2026, 374, 12, 1, 46, 40}},      // big steps carry at once
+        {{2026, 1, 1, 0, 0, 0}, 1e9f, {2026, 374, 12, 1, 46, 40}},  // big steps carry at once
         {{0, 0, 0, 0, 0, std::numeric_limits<int32_t>::max()}, 1e30f, {0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -133,7 +135,8 @@ TEST(SplitDdtByTime, TheStartTimeAdvancesAsStoredFilesHaveIt) {
         h.Second = c.from[5];
         advanceStartTime(h, c.seconds);
         if (c.seconds == 1e30f) continue;  // only: no undefined behaviour, no endless carry
-        EXPECT_EQ((std::array<int32_t, 6>{h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second}), c.to)
+        EXPECT_EQ((std::array<int32_t, 6>{h.Year, h.Month, h.Day, h.Hour, h.Minute, h.Second}),
+                  c.to)
             << c.seconds;
     }
 }
@@ -179,8 +182,11 @@ TEST(SplitDdtByTime, RefusalsCreateNoOutput) {
         {"frequency zero",
          [](const std::string& p) { DdtBuilder().frequency(0).patternFrames(10).writeTo(p); }, 1.0f,
          "Invalid DDT file header: the sampling frequency is 0 Hz (it must be above 0)"},
-        {"too small", [](const std::string& p) { test::writeFileBytes(p, {1, 2, 3}); }, 1.0f,
-         "DDT file is too small"},
+        {"too small",
+         [](const std::string& p) {
+             test::writeFileBytes(p, {1, 2, 3});
+         },
+         1.0f, "DDT file is too small"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -82,8 +82,8 @@ KwxWalk walkKwx(const std::vector<uint8_t>& bytes) {
 }
 
 bool sameCounts(const KwxFileHeader& a, const KwxFileHeader& b, bool eventCountsOnly = false) {
-    const bool events = std::equal(std::begin(a.EventCounts), std::end(a.EventCounts),
-                                   std::begin(b.EventCounts));
+    const bool events =
+        std::equal(std::begin(a.EventCounts), std::end(a.EventCounts), std::begin(b.EventCounts));
     if (eventCountsOnly) return events;
     return events &&
            std::memcmp(a.TimestampCounts, b.TimestampCounts, sizeof a.TimestampCounts) == 0 &&
@@ -117,14 +117,16 @@ bool wholeDdt(const std::vector<uint8_t>& bytes) {
 void expectOneMessageNaming(const RecordingHost& host, const std::vector<std::string>& paths) {
     ASSERT_EQ(host.messages.size(), 1u);
     bool names = false;
-    for (const auto& path : paths) names = names || host.messages[0].find(path) != std::string::npos;
+    for (const auto& path : paths)
+        names = names || host.messages[0].find(path) != std::string::npos;
     EXPECT_TRUE(names) << host.messages[0];
 }
 
 // What a run says when the file layer fails an output: "Cannot write file
 // '<output>': <the system's words>", or sync or rename for the last steps;
 // nothing for a read.
-std::optional<std::string> outputFailureMessage(const InjectedFault& fault, const std::string& output) {
+std::optional<std::string> outputFailureMessage(const InjectedFault& fault,
+                                                const std::string& output) {
     const char* reason = std::strerror(fault.kind == InjectedFault::DiskFull ? ENOSPC : EIO);
     switch (fault.call()) {
         case io_faults::Call::Read: return std::nullopt;
@@ -352,7 +354,8 @@ TEST_F(FaultInjection, ChannelFiles) {
         const RunResult result = fault.inject([&] { return ChannelFiles(p).run(host); });
         if (fault.isError()) {
             EXPECT_EQ(result, RunResult::Failed);
-            expectOneMessageNaming(host, {"'" + input + "'", "'" + header + "'", "'" + input + "00"});
+            expectOneMessageNaming(host,
+                                   {"'" + input + "'", "'" + header + "'", "'" + input + "00"});
             // Before the header file exists the status line is left alone.
             EXPECT_TRUE(host.statusTexts.empty() || host.lastStatus() == "Error");
         }
@@ -428,8 +431,7 @@ TEST_F(FaultInjection, ExtractContToDdt) {
 // pieces of 256 KiB, and the outputs the run makes of it.
 struct DdtSplit {
     const char* name;
-    std::function<RunResult(RecordingHost&, const std::string& input, const std::string& base)>
-        run;
+    std::function<RunResult(RecordingHost&, const std::string& input, const std::string& base)> run;
     std::vector<std::string> outputSuffixes;
 };
 

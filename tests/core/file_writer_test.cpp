@@ -1,7 +1,7 @@
 // The buffered writer: what lands on disk, and a writer that was moved away.
 
-#include "formats/file_error.h"
 #include "formats/file_writer.h"
+#include "formats/file_error.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>

@@ -111,12 +111,16 @@ const Function kFunctions[] = {
      [](RecordingHost& host, const std::string& input, const std::string& output) {
          return ExtractContToDdt({input, output, std::nullopt}).run(host);
      },
-     [](const std::string& output) { return wouldOverwrite(output, "KWX file; choose another name"); }},
+     [](const std::string& output) {
+         return wouldOverwrite(output, "KWX file; choose another name");
+     }},
     {"extraction, the stripped output", "in.kwx", writeRecording,
      [](RecordingHost& host, const std::string& input, const std::string& output) {
          return ExtractContToDdt({input, input + ".ddt", output}).run(host);
      },
-     [](const std::string& output) { return wouldOverwrite(output, "KWX file; choose another name"); }},
+     [](const std::string& output) {
+         return wouldOverwrite(output, "KWX file; choose another name");
+     }},
     {"split by channel", "rec_ch002.ddt", writeDdt,
      [](RecordingHost& host, const std::string& input, const std::string& output) {
          return SplitDdtByChannel({input, cutSuffix(output, "_ch002.ddt")}).run(host);
@@ -145,7 +149,8 @@ TEST(InputProtection, EveryFunctionRefusesAnOutputThatReachesItsInput) {
         fs::create_hard_link(input, dir.path("hard" + name));
         std::vector<std::string> spellings = {input, dir.root() + "/./" + name,
                                               dir.path("sub/../" + name), dir.path("hard" + name)};
-        if (test::makeSymlink(input, dir.path("link" + name))) spellings.push_back(dir.path("link" + name));
+        if (test::makeSymlink(input, dir.path("link" + name)))
+            spellings.push_back(dir.path("link" + name));
         const auto before = listing(dir.root());
 
         for (const std::string& output : spellings) {
@@ -176,7 +181,8 @@ TEST(InputProtection, UnmergeRefusesAnOutputThatReachesItsInput) {
     const auto original = test::readFileBytes(input);
     fs::create_hard_link(input, dir.path("hardrec_003.kwx"));
     std::vector<std::string> spellings = {input, dir.root() + "/./rec_003.kwx",
-                                          dir.path("sub/../rec_003.kwx"), dir.path("hardrec_003.kwx")};
+                                          dir.path("sub/../rec_003.kwx"),
+                                          dir.path("hardrec_003.kwx")};
     if (test::makeSymlink(input, dir.path("linkrec_003.kwx"))) {
         spellings.push_back(dir.path("linkrec_003.kwx"));
     }
@@ -184,9 +190,10 @@ TEST(InputProtection, UnmergeRefusesAnOutputThatReachesItsInput) {
     for (const std::string& output : spellings) {
         SCOPED_TRACE(output);
         RecordingHost host;
-        EXPECT_EQ(UnmergeFiles({input, cutSuffix(output, "_003.kwx")}).run(host), RunResult::Failed);
-        EXPECT_EQ(host.messages,
-                  std::vector<std::string>{wouldOverwrite(output, "KWX file; choose another base output name")});
+        EXPECT_EQ(UnmergeFiles({input, cutSuffix(output, "_003.kwx")}).run(host),
+                  RunResult::Failed);
+        EXPECT_EQ(host.messages, std::vector<std::string>{wouldOverwrite(
+                                     output, "KWX file; choose another base output name")});
         EXPECT_EQ(test::readFileBytes(input), original);
         EXPECT_EQ(listing(dir.root()), before);
         EXPECT_TRUE(host.endsIdle());
@@ -213,13 +220,13 @@ TEST(InputProtection, ExtractionRefusesOneFileForBothOutputs) {
     TempDir dir;
     writeRecording(dir.path("in.kwx"));
     RecordingHost host;
-    EXPECT_EQ(ExtractContToDdt({dir.path("in.kwx"), dir.path("out"), dir.path("sub/../out")})
-                  .run(host),
-              RunResult::Failed);
+    EXPECT_EQ(
+        ExtractContToDdt({dir.path("in.kwx"), dir.path("out"), dir.path("sub/../out")}).run(host),
+        RunResult::Failed);
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"The DDT output and the stripped KWX output are the same "
-                                       "file '" + dir.path("sub/../out") +
-                                       "'; choose two different names"});
+                                       "file '" +
+                                       dir.path("sub/../out") + "'; choose two different names"});
     EXPECT_FALSE(fs::exists(dir.path("out")));
     EXPECT_TRUE(host.endsIdle());
 }

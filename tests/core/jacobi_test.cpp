@@ -1,7 +1,7 @@
 // The Jacobi eigen routine and the eigen sort, over 1-based containers.
 
-#include "numeric/eigen_sort.h"
 #include "numeric/jacobi.h"
+#include "numeric/eigen_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST(Jacobi, TwoByTwoTakesOneRotation) {
 }
 
 TEST(Jacobi, DiagonalAndOneByOneReturnAtOnce) {
-    for (const auto& rows : std::vector<std::vector<std::vector<double>>>{
-             {{4, 0, 0}, {0, -2, 0}, {0, 0, 7}}, {{5}}}) {
+    for (const auto& rows :
+         std::vector<std::vector<std::vector<double>>>{{{4, 0, 0}, {0, -2, 0}, {0, 0, 7}}, {{5}}}) {
         OneBasedMatrix a = matrixOf(rows);
         Decomposition r = decompose(a);
         const int n = a.size();

@@ -2,8 +2,8 @@
 // as last written); unfinished, it leaves what its policy says, with "whole"
 // meaning its headers and whole blocks under the header as written.
 
-#include "formats/file_reader.h"
 #include "formats/kwx_copy_output.h"
+#include "formats/file_reader.h"
 #include "tests/support/kwx_builder.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ TEST(KwxCopyOutput, WhatStaysOnDisk) {
          whole.size() + cutBlockBytes},
         {"unfinished: headers and whole blocks", OnFailure::KeepWhole, Writes::BlocksAndAPart,
          false, whole.size()},
-        {"unfinished: the same, either policy", OnFailure::KeepWholeOrEmpty,
-         Writes::BlocksAndAPart, false, whole.size()},
+        {"unfinished: the same, either policy", OnFailure::KeepWholeOrEmpty, Writes::BlocksAndAPart,
+         false, whole.size()},
         {"unfinished without its sections, removed", OnFailure::KeepWhole, Writes::HeaderOnly,
          false, std::nullopt},
         {"unfinished without its sections, emptied", OnFailure::KeepWholeOrEmpty,

@@ -1,7 +1,7 @@
 // Record layouts, the timestamp rules and the count tables.
 
-#include "formats/byte_order.h"
 #include "formats/kwx_format.h"
+#include "formats/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,8 @@ TEST(KwxCounting, CountTablesFollowTheBlockTypes) {
         return b;
     };
     countBlock(h, block(kSpikeBlock, 3, 2), 32);
-    countBlock(h, block(kSpikeBlock, 3, 2), 0);  // 2 waveforms of 0 words
-    countBlock(h, block(kSpikeBlock, 3, 7), 32); // unit 7 is written but not counted
+    countBlock(h, block(kSpikeBlock, 3, 2), 0);   // 2 waveforms of 0 words
+    countBlock(h, block(kSpikeBlock, 3, 7), 32);  // unit 7 is written but not counted
     countBlock(h, block(kEventBlock, 305, 0), 0);
     countBlock(h, block(kContinuousBlock, 5, 0), 40);
     countBlock(h, block(9, 1, 0), 10);
@@ -138,7 +138,8 @@ TEST(KwxCounting, CountTablesFollowTheBlockTypes) {
     EXPECT_EQ(h.WaveformCounts[3][2], 1);
     EXPECT_EQ(h.EventCounts[305], 41);  // event channel 305 shares a cell with slow channel 5
     int total = 0;
-    for (auto& row : h.TimestampCounts) for (int v : row) total += v;
+    for (auto& row : h.TimestampCounts)
+        for (int v : row) total += v;
     EXPECT_EQ(total, 2);
 
     h.resetCounts();

@@ -1,11 +1,11 @@
 // The KWX output: blocks counted into the header as they are written, and on
 // every way out of a run that does not finish it, the file its policy promises.
 
+#include "formats/kwx_output.h"
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/io_fault_injection.h"
-#include "formats/kwx_output.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 
@@ -222,9 +222,9 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
     struct Case {
         const char* name;
         uint64_t copyRunLimit;
-        int64_t shift;        // subtracted from every timestamp
-        int markerEvery;      // a marker after every n-th block; 0: none
-        int skipEvery;        // every n-th block left out; 0: none
+        int64_t shift;    // subtracted from every timestamp
+        int markerEvery;  // a marker after every n-th block; 0: none
+        int skipEvery;    // every n-th block left out; 0: none
     };
     const Case cases[] = {
         {"every block unchanged but the unsorted ones", KwxOutput::kDefaultCopyRunLimit, 0, 0, 0},
@@ -259,7 +259,8 @@ TEST_F(KwxOutputTest, PassedBlocksComeOutAsWrittenBlocks) {
                     out.writeBlock(block, ticks);
                 }
                 if (c.markerEvery != 0 && n % c.markerEvery == 0) {
-                    out.writeMarkerBlock(test::blockHeader(kEventBlock, 200, 0, 0, 0, 0), ticks, {});
+                    out.writeMarkerBlock(test::blockHeader(kEventBlock, 200, 0, 0, 0, 0), ticks,
+                                         {});
                 }
             }
             out.finish();

@@ -1,7 +1,7 @@
 // The list of files to merge: creation-time keys and the insertion rule.
 
-#include "formats/platform/creation_time.h"
 #include "operations/merge_file_list.h"
+#include "formats/platform/creation_time.h"
 #include "operations/internal/merge_list_order.h"
 #include "tests/support/kwx_builder.h"
 
@@ -43,7 +43,8 @@ TEST(MergeFileList, KeysComeFromTheBirthTimeElseTheLastWriteTime) {
     const auto setWriteTime = [](const std::string& path, int64_t seconds) {
         using std::filesystem::file_time_type;
         std::filesystem::last_write_time(
-            path, file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{seconds}}));
+            path, file_time_type::clock::from_sys(
+                      std::chrono::sys_seconds{std::chrono::seconds{seconds}}));
     };
     setWriteTime(older, 2'000'000'000);
     setWriteTime(newer, 1'000'000'000);

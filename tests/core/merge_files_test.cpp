@@ -1,9 +1,9 @@
 // Merging KWX files: headers, marker channels and events, timestamp offsets,
 // the compatibility checks, refusals and the error end that deletes the output.
 
+#include "operations/merge_files.h"
 #include "formats/byte_order.h"
 #include "formats/io_fault_injection.h"
-#include "operations/merge_files.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
@@ -28,7 +28,6 @@ using test::RecordingHost;
 using test::TempDir;
 
 namespace fs = std::filesystem;
-
 
 KwxBuilder recording() {
     return KwxBuilder().tickRate(40000).spikeChannels(2).eventChannels(2).slowChannels(1);
@@ -75,7 +74,8 @@ protected:
     test::DecodedKwx merged() const { return decodeKwx(readFileBytes(output)); }
 
     void expectControlsBack() const {
-        EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
+        EXPECT_EQ(host.points,
+                  (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
         EXPECT_EQ(host.positions.back(), 0);
         EXPECT_TRUE(host.endsIdle());
     }
@@ -414,7 +414,8 @@ TEST_F(MergeFilesTest, RefusesBeforeAnyFileIsCreatedOrTruncated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool needsLink = c.output == link || std::count(c.inputs.begin(), c.inputs.end(), link);
+        const bool needsLink =
+            c.output == link || std::count(c.inputs.begin(), c.inputs.end(), link);
         if (needsLink && !linked) continue;
         host = {};
         output = c.output;
@@ -520,15 +521,16 @@ TEST_F(MergeFilesTest, FilesThatEndInsideTheirHeadersAreRefused) {
     const std::string tiny = dir.path("tiny.kwx");
     test::writeFileBytes(tiny, std::vector<uint8_t>(100, 1));
 
-    for (const auto& inputs : {std::vector<std::string>{shortFile, whole},
-                               std::vector<std::string>{whole, shortFile},
-                               std::vector<std::string>{whole, tiny}}) {
+    for (const auto& inputs :
+         {std::vector<std::string>{shortFile, whole}, std::vector<std::string>{whole, shortFile},
+          std::vector<std::string>{whole, tiny}}) {
         const std::string& bad = inputs[0] == whole ? inputs[1] : inputs[0];
         SCOPED_TRACE(bad);
         host = {};
         EXPECT_EQ(merge(inputs), RunResult::Failed);
         EXPECT_EQ(host.messages,
-                  std::vector<std::string>{"File " + bad + "\nends inside its headers and cannot be merged"});
+                  std::vector<std::string>{"File " + bad +
+                                           "\nends inside its headers and cannot be merged"});
         EXPECT_FALSE(fs::exists(output));
         expectControlsBack();
     }
@@ -544,7 +546,8 @@ TEST_F(MergeFilesTest, NegativeEventChannelCountOfTheFirstFile) {
     const auto out = merged();
     EXPECT_EQ(out.header.EventChannelCount, 2);
     EXPECT_TRUE(test::countsMatchBlocks(out));
-    EXPECT_EQ(stamps(out), (std::vector<Stamp>{fileStart(0), {kSpikeBlock, 1, 100}, fileStop(101)}));
+    EXPECT_EQ(stamps(out),
+              (std::vector<Stamp>{fileStart(0), {kSpikeBlock, 1, 100}, fileStop(101)}));
 }
 
 }  // namespace

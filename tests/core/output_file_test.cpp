@@ -3,10 +3,10 @@
 // then, and when it is removed, the name holds what it held before. A file
 // under the name that another open holds is refused, as before.
 
+#include "formats/output_file.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/io_fault_injection.h"
-#include "formats/output_file.h"
 #include "formats/temporary_name.h"
 #include "tests/support/kwx_builder.h"
 
@@ -90,7 +90,8 @@ TEST(OutputFile, TheNameHoldsTheEarlierFileOrTheWholeOutput) {
             // Held, the earlier file cannot be read on Windows: its size tells.
             EXPECT_EQ(fs::exists(path), earlier);
             if (earlier) {
-                EXPECT_EQ(fs::file_size(path), 7u) << "the name is untouched while the output is written";
+                EXPECT_EQ(fs::file_size(path), 7u)
+                    << "the name is untouched while the output is written";
             }
             if (c.keep) file.keep();
             if (c.finish) {
@@ -149,7 +150,8 @@ TEST(OutputFile, ANameNearTheLimitIsWrittenUnderAShortenedTemporaryName) {
     // 254 bytes, a two-byte character where the shortening cuts: it goes whole.
     const std::string accented = std::string(223, 'a') + "\xc3\xa9" + std::string(25, 'c') + ".kwx";
     ASSERT_EQ(accented.size(), 254u);
-    const std::string temporary = fs::path(temporaryNameFor(dir.path(accented))).filename().string();
+    const std::string temporary =
+        fs::path(temporaryNameFor(dir.path(accented))).filename().string();
     EXPECT_LE(temporary.size(), kLongestFileName);
     EXPECT_TRUE(temporary.starts_with("." + std::string(223, 'a') + ".kwxutil-")) << temporary;
 

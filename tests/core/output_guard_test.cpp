@@ -122,8 +122,8 @@ TEST_F(OutputGuardTest, NumberedOutputsNamingAnInput) {
          dir.path("x_1000.ddt")},
         {"a padding zero too many", dir.path("x_0002.ddt"), family(dir.path("x_"), 3), ""},
         {"output 0 is never written", dir.path("x_000.ddt"), family(dir.path("x_"), 3), ""},
-        {"another spelling of the folder", dir.path("x_002.ddt"),
-         family(dir.path("sub/../x_"), 3), dir.path("sub/../x_002.ddt")},
+        {"another spelling of the folder", dir.path("x_002.ddt"), family(dir.path("sub/../x_"), 3),
+         dir.path("sub/../x_002.ddt")},
         {"through a linked folder", dir.path("x_002.ddt"), family(dir.path("sub/up/x_"), 3),
          dir.path("sub/up/x_002.ddt")},
         {"prefix that is a folder", dir.path("sub/001.ddt"), family(dir.path("sub/"), 3),
@@ -150,8 +150,9 @@ TEST_F(OutputGuardTest, NumberedOutputsNamingAnInput) {
     fs::create_hard_link(input, dir.path("sub/z_ch002.ddt"));
     const OutputGuard guard({input});
     if (test::makeSymlink(input, dir.path("sub/y_ch003.ddt"))) {
-        EXPECT_EQ(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/y_ch"), ".ddt", 1, 4})->output,
-                  dir.path("sub/y_ch003.ddt"));
+        EXPECT_EQ(
+            guard.firstNumberedClash(NumberedOutputs{dir.path("sub/y_ch"), ".ddt", 1, 4})->output,
+            dir.path("sub/y_ch003.ddt"));
     }
     EXPECT_EQ(guard.firstNumberedClash(NumberedOutputs{dir.path("sub/z_ch"), ".ddt", 1, 2})->output,
               dir.path("sub/z_ch002.ddt"));

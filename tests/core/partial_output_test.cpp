@@ -2,9 +2,9 @@
 // block ends (closed output, to be cut back there) and its header tables
 // recounted from the blocks that reached the disk (output still open).
 
+#include "formats/partial_output.h"
 #include "formats/file_writer.h"
 #include "formats/kwx_format.h"
-#include "formats/partial_output.h"
 #include "formats/written_blocks_recount.h"
 #include "tests/support/kwx_builder.h"
 
@@ -75,7 +75,8 @@ std::vector<Tail> tails() {
         {"a block header cut short", {1, 0, 2, 0, 3}},
         {"samples cut short", blockBytes(test::blockHeader(kSpikeBlock, 1, 0, 5000, 1, 9), 4)},
         {"too many samples", blockBytes(test::blockHeader(kSpikeBlock, 1, 0, 5000, 2, 257), 1028)},
-        {"a negative sample count", blockBytes(test::blockHeader(kSpikeBlock, 1, 0, 5000, 1, -5), 0)},
+        {"a negative sample count",
+         blockBytes(test::blockHeader(kSpikeBlock, 1, 0, 5000, 1, -5), 0)},
     };
 }
 

@@ -29,7 +29,7 @@ TEST(RecordingInfoTest, CountsTheBlocksOfEachChannel) {
         .continuous(0, 7, {1, 2, 3})
         .continuous(0, 8, {4})
         .continuous(kMaxSlowChannel, 9, {})
-        .block(test::blockHeader(9, 5, 0, 10, 0, 0))                    // another type
+        .block(test::blockHeader(9, 5, 0, 10, 0, 0))  // another type
         .block(test::blockHeader(kSpikeBlock, kMaxSpikeChannel + 1, 0, 11, 1, 1), {1})  // bad
         .spike(0, 1, 12, {1});
     test::TempDir dir;

@@ -4,8 +4,8 @@
 // notices on as warnings). A refusal is framed by started and ended like any run.
 
 #include "numeric/one_based.h"
-#include "operations/internal/channel_pca.h"
 #include "operations/channel_subset.h"
+#include "operations/internal/channel_pca.h"
 #include "operations/merge_files.h"
 #include "operations/split_ddt_by_time.h"
 #include "tests/support/ddt_builder.h"
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <limits>
+#include <ostream>
 
 namespace kwx {
 
@@ -71,7 +71,8 @@ TEST(RunMessages, NoticesLetTheRunCompleteAndErrorsEndIt) {
              return ChannelSubset(channelList(dir.path("in.kwx"), dir.path("out.kwx"), "x, 3"))
                  .run(host);
          },
-         RunResult::Completed, {{Severity::Notice, kBadToken, ""}}},
+         RunResult::Completed,
+         {{Severity::Notice, kBadToken, ""}}},
         {"a later file with other slow channels is merged",
          [](RecordingHost& host, TempDir& dir) {
              recording().writeTo(dir.path("a.kwx"));
@@ -108,8 +109,8 @@ TEST(RunMessages, NoticesLetTheRunCompleteAndErrorsEndIt) {
         EXPECT_EQ(c.run(host, dir), c.result);
         std::vector<RunMessage> expected = c.messages;
         for (RunMessage& m : expected) {
-            for (const auto& [mark, path] : {std::pair{"%b", dir.path("b.kwx")},
-                                             std::pair{"%i", dir.path("in.kwx")}}) {
+            for (const auto& [mark, path] :
+                 {std::pair{"%b", dir.path("b.kwx")}, std::pair{"%i", dir.path("in.kwx")}}) {
                 if (const auto at = m.text.find(mark); at != std::string::npos) {
                     m.text.replace(at, 2, path);
                 }
@@ -141,11 +142,11 @@ TEST(RunMessages, ARefusalIsFramedLikeTheRun) {
     RecordingHost host;
     EXPECT_EQ(SplitDdtByTime({dir.path("in.ddt"), dir.path("part"), 0.0f}).run(host),
               RunResult::Failed);
-    EXPECT_EQ(host.log,
-              (std::vector<std::string>{
-                  "started",
-                  "message Please enter a non-zero number for the number of seconds per file",
-                  "ended"}));
+    EXPECT_EQ(
+        host.log,
+        (std::vector<std::string>{
+            "started", "message Please enter a non-zero number for the number of seconds per file",
+            "ended"}));
     EXPECT_EQ(host.texts(Severity::Error).size(), 1u);
 }
 

@@ -54,8 +54,8 @@ struct Case {
     // The name a missing path is given in a folder that does not exist (a base
     // name for the splits, whose first output the message names).
     const char* missingName;
-    const char* suffix = "";   // what the message adds to a base name
-    bool emptyToo = true;      // an empty base or header name has a meaning of its own
+    const char* suffix = "";     // what the message adds to a base name
+    bool emptyToo = true;        // an empty base or header name has a meaning of its own
     const char* leftEmpty = "";  // an output the run promises to leave empty
 };
 
@@ -169,7 +169,11 @@ TEST(RunPaths, AnEmptyOrMissingPathIsNamedAndTheRunFails) {
     for (const Case& c : kCases) {
         TempDir dir;
         const Files files{dir.path("rec.kwx"), dir.path("rec.ddt"), dir};
-        KwxBuilder().spikeChannels(1).slowChannels(1).spike(1, 0, 10, {1, 2}).continuous(0, 20, {3})
+        KwxBuilder()
+            .spikeChannels(1)
+            .slowChannels(1)
+            .spike(1, 0, 10, {1, 2})
+            .continuous(0, 20, {3})
             .writeTo(files.kwx);
         DdtBuilder().channels(2).frequency(1000).patternFrames(1500).writeTo(files.ddt);
         std::vector<std::string> paths = {dir.path(std::string("nowhere/") + c.missingName)};

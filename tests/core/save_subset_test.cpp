@@ -1,8 +1,8 @@
 // Save a subset of a KWX file: selection, stop rules, recounting, messages,
 // and the promise that the source is never touched.
 
-#include "formats/io_fault_injection.h"
 #include "operations/save_subset.h"
+#include "formats/io_fault_injection.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
@@ -140,8 +140,8 @@ TEST_F(SaveSubsetTest, SizeModeKeepsWholeBlocksUpToTheLimit) {
     const auto in = source.bytes();
     const auto bytes = test::readFileBytes(dir.path("out.kwx"));
     ASSERT_EQ(bytes.size(), kLimit);
-    EXPECT_TRUE(std::equal(bytes.begin() + kFileHeaderSize, bytes.end(),
-                           in.begin() + kFileHeaderSize));
+    EXPECT_TRUE(
+        std::equal(bytes.begin() + kFileHeaderSize, bytes.end(), in.begin() + kFileHeaderSize));
     EXPECT_EQ(out.blocks.back().header.timestamp(), 200);
     EXPECT_EQ(out.header.LastTimestamp, 201.0);
 }
@@ -149,9 +149,10 @@ TEST_F(SaveSubsetTest, SizeModeKeepsWholeBlocksUpToTheLimit) {
 TEST_F(SaveSubsetTest, RecountsUnitsWaveformsAndSharedEventCells) {
     KwxBuilder source;
     source.spikeChannels(3).slowChannels(6);
-    source.spike(2, -1, 10, {1, 2, 3, 4})                           // unsorted: becomes unit 0
-        .spike(2, 7, 20, {1, 2, 3, 4})                              // copied, counted nowhere
-        .block(test::blockHeader(kSpikeBlock, 3, 1, 30, 2, 0))      // 2 waveforms of 0 words
+    source
+        .spike(2, -1, 10, {1, 2, 3, 4})                         // unsorted: becomes unit 0
+        .spike(2, 7, 20, {1, 2, 3, 4})                          // copied, counted nowhere
+        .block(test::blockHeader(kSpikeBlock, 3, 1, 30, 2, 0))  // 2 waveforms of 0 words
         .event(305, 40)
         .continuous(5, 50, std::vector<int16_t>(40, 1))
         .block(test::blockHeader(kSpikeBlock, 1, 0, (0x0102LL << 32) + 5, 0, 0));
@@ -186,24 +187,37 @@ TEST_F(SaveSubsetTest, BadBlocksStopTheRunWithTheirMessageAndPosition) {
         std::vector<int16_t> samples;
         std::string message;  // %llu: offset after the bad block's header, %2: after its samples
     };
-    const uint64_t goodBlockEnd = KwxBuilder().spikeChannels(1).slowChannels(1)
-                                      .spike(1, 0, 10, {1, 2})
-                                      .nextBlockOffset();
+    const uint64_t goodBlockEnd =
+        KwxBuilder().spikeChannels(1).slowChannels(1).spike(1, 0, 10, {1, 2}).nextBlockOffset();
     auto at = [](uint64_t v) { return std::to_string(v); };
     const Case cases[] = {
-        {"waveforms past 512 samples", test::blockHeader(kSpikeBlock, 1, 0, 20, 2, 257), {},
+        {"waveforms past 512 samples",
+         test::blockHeader(kSpikeBlock, 1, 0, 20, 2, 257),
+         {},
          "Invalid buffer size 514 at file position " + at(goodBlockEnd + 16)},
-        {"negative words", test::blockHeader(kSpikeBlock, 1, 0, 20, 1, -5), {},
+        {"negative words",
+         test::blockHeader(kSpikeBlock, 1, 0, 20, 1, -5),
+         {},
          "Invalid buffer size -5 at file position " + at(goodBlockEnd + 16)},
-        {"samples past the end", test::blockHeader(kSpikeBlock, 1, 0, 20, 1, 100), {1, 2, 3},
+        {"samples past the end",
+         test::blockHeader(kSpikeBlock, 1, 0, 20, 1, 100),
+         {1, 2, 3},
          "Invalid buffer size 100 at file position " + at(goodBlockEnd + 16)},
-        {"spike channel 129", test::blockHeader(kSpikeBlock, 129, 0, 20, 1, 2), {1, 2},
+        {"spike channel 129",
+         test::blockHeader(kSpikeBlock, 129, 0, 20, 1, 2),
+         {1, 2},
          "Invalid channel number 129 at file position " + at(goodBlockEnd + 20)},
-        {"unit -2", test::blockHeader(kSpikeBlock, 1, -2, 20, 1, 2), {1, 2},
+        {"unit -2",
+         test::blockHeader(kSpikeBlock, 1, -2, 20, 1, 2),
+         {1, 2},
          "Invalid unit number -2 at file position " + at(goodBlockEnd + 20)},
-        {"event channel 512", test::blockHeader(kEventBlock, 512, 0, 20, 0, 0), {},
+        {"event channel 512",
+         test::blockHeader(kEventBlock, 512, 0, 20, 0, 0),
+         {},
          "Invalid event channel number 512 at file position " + at(goodBlockEnd + 16)},
-        {"analog channel 128", test::blockHeader(kContinuousBlock, 128, 0, 20, 1, 2), {1, 2},
+        {"analog channel 128",
+         test::blockHeader(kContinuousBlock, 128, 0, 20, 1, 2),
+         {1, 2},
          "Invalid analog channel number 128 at file position " + at(goodBlockEnd + 20)},
     };
     for (const auto& c : cases) {
@@ -303,7 +317,8 @@ TEST_F(SaveSubsetTest, DestinationNamingTheSourceLeavesItIntact) {
     const auto original = rangeFixture().bytes();
     test::writeFileBytes(dir.path("in.kwx"), original);
     std::vector<std::string> spellings = {dir.path("in.kwx"), dir.root() + "/./in.kwx"};
-    if (test::makeSymlink(dir.path("in.kwx"), dir.path("link.kwx"))) spellings.push_back(dir.path("link.kwx"));
+    if (test::makeSymlink(dir.path("in.kwx"), dir.path("link.kwx")))
+        spellings.push_back(dir.path("link.kwx"));
     for (const std::string& destination : spellings) {
         SaveSubsetParams p = timeRange(0, 100);
         p.sourcePath = dir.path("in.kwx");

@@ -7,8 +7,8 @@
 #include "formats/file_writer.h"
 #include "formats/platform/creation_time.h"
 #include "formats/platform/system_path.h"
-#include "operations/merge_file_list.h"
 #include "operations/internal/output_guard.h"
+#include "operations/merge_file_list.h"
 #include "operations/save_subset.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/recording_host.h"
@@ -30,7 +30,8 @@ using test::TempDir;
 KwxBuilder smallRecording() {
     KwxBuilder builder;
     builder.spikeChannels(2);
-    for (int i = 0; i < 50; ++i) builder.spike(static_cast<int16_t>(1 + i % 2), 0, 100 * i, {1, 2, 3});
+    for (int i = 0; i < 50; ++i)
+        builder.spike(static_cast<int16_t>(1 + i % 2), 0, 100 * i, {1, 2, 3});
     return builder;
 }
 

@@ -2,10 +2,10 @@
 // from, byte for byte; the nesting of copied markers; refusals with nothing
 // written; progress and Ctrl-C.
 
+#include "operations/unmerge_files.h"
 #include "formats/byte_order.h"
 #include "operations/merge_files.h"
 #include "operations/merge_sessions.h"
-#include "operations/unmerge_files.h"
 #include "tests/support/kwx_builder.h"
 #include "tests/support/kwx_decoder.h"
 #include "tests/support/recording_host.h"
@@ -92,8 +92,8 @@ protected:
         test::writeFileBytes(path, bytes);
         return path;
     }
-    std::string merge(const std::vector<std::string>& inputs, const std::string& name,
-                      int32_t gap, bool markers = true) {
+    std::string merge(const std::vector<std::string>& inputs, const std::string& name, int32_t gap,
+                      bool markers = true) {
         RecordingHost host;
         const std::string path = dir.path(name);
         EXPECT_EQ(MergeFiles({inputs, path, gap, markers}).run(host), RunResult::Completed);
@@ -205,14 +205,14 @@ TEST_F(Unmerge, KeepsTheMarkersOfAnInnerMergeWithItsSession) {
         const auto d = asWritten(session(6, 3));
         // An empty file last: with a gap its FileStart lies past every other block.
         const std::string emptyFile = write("b.kwx", b);
-        const std::string inner = merge({write("a.kwx", a), emptyFile, write("d.kwx", d), emptyFile},
-                                        "inner.kwx", c.innerGap);
+        const std::string inner = merge(
+            {write("a.kwx", a), emptyFile, write("d.kwx", d), emptyFile}, "inner.kwx", c.innerGap);
         const auto innerBytes = readFileBytes(inner);
         const auto e = asWritten(session(5, 4));
         const std::string other = write("e.kwx", e);
-        const std::string outer = merge(c.innerFirst ? std::vector{inner, other}
-                                                     : std::vector{other, inner},
-                                        "outer.kwx", c.outerGap);
+        const std::string outer =
+            merge(c.innerFirst ? std::vector{inner, other} : std::vector{other, inner}, "outer.kwx",
+                  c.outerGap);
 
         RecordingHost host;
         ASSERT_EQ(unmerge(outer, "out", host), RunResult::Completed);
@@ -247,10 +247,12 @@ KwxBuilder markedRecording() { return sessionHeader().eventChannels(3); }
 std::vector<uint8_t> withMarkerChannels(const KwxBuilder& builder) {
     std::vector<uint8_t> bytes = builder.bytes();
     const KwxFileHeader h = builder.header();
-    const size_t at = kFileHeaderSize + kChannelHeaderSize * static_cast<size_t>(h.SpikeChannelCount) +
+    const size_t at = kFileHeaderSize +
+                      kChannelHeaderSize * static_cast<size_t>(h.SpikeChannelCount) +
                       kEventChannelHeaderSize * static_cast<size_t>(h.EventChannelCount - 2);
     for (const auto& [offset, name, channel] :
-         {std::tuple{at, "FileStart", 200}, std::tuple{at + kEventChannelHeaderSize, "FileStop", 201}}) {
+         {std::tuple{at, "FileStart", 200},
+          std::tuple{at + kEventChannelHeaderSize, "FileStop", 201}}) {
         std::memset(bytes.data() + offset, 0, 32);
         std::memcpy(bytes.data() + offset, name, std::strlen(name));
         storeI32(bytes.data() + offset + 32, channel);
@@ -276,7 +278,9 @@ TEST_F(Unmerge, RefusesWhatIsNotAMergeWithMarkersAndWritesNothing) {
          "the block at file position " + at(0) +
              " lies outside the FileStart and FileStop events of the merge"},
         {"a block between two files",
-         [](KwxBuilder& b) { b.event(200, 0).event(201, 1).event(1, 1).event(200, 5).event(201, 6); },
+         [](KwxBuilder& b) {
+             b.event(200, 0).event(201, 1).event(1, 1).event(200, 5).event(201, 6);
+         },
          "the block at file position " + at(2) +
              " lies outside the FileStart and FileStop events of the merge"},
         {"a FileStop without its FileStart",
@@ -337,12 +341,12 @@ TEST_F(Unmerge, RefusesFilesWithoutTheMarkerChannels) {
     }
     RecordingHost host;
     EXPECT_EQ(unmerge(cut, "out", host), RunResult::Failed);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"File " + cut + "\ncannot be split: it ends inside its headers"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "File " + cut + "\ncannot be split: it ends inside its headers"});
     RecordingHost missing;
     EXPECT_EQ(unmerge(dir.path("none.kwx"), "out", missing), RunResult::Failed);
-    EXPECT_EQ(missing.messages,
-              std::vector<std::string>{"Cannot open merged data file '" + dir.path("none.kwx") + "'"});
+    EXPECT_EQ(missing.messages, std::vector<std::string>{"Cannot open merged data file '" +
+                                                         dir.path("none.kwx") + "'"});
     EXPECT_FALSE(fs::exists(output("out", 1)));
 }
 
@@ -364,9 +368,9 @@ TEST_F(Unmerge, ReportsProgressOverBothWalksAndFramesTheRun) {
             EXPECT_EQ(host.log[i - 1], "dispatch") << i;
         }
     }
-    EXPECT_EQ(host.statusTexts, (std::vector<std::string>{"Finding the sessions",
-                                                          "Writing " + output("out", 1),
-                                                          "Writing " + output("out", 2)}));
+    EXPECT_EQ(host.statusTexts,
+              (std::vector<std::string>{"Finding the sessions", "Writing " + output("out", 1),
+                                        "Writing " + output("out", 2)}));
     EXPECT_EQ(host.points, (std::vector<RunPoint>{RunPoint::CopyingBegins, RunPoint::CopyingEnds}));
     EXPECT_TRUE(host.endsIdle());
 }

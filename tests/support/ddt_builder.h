@@ -68,7 +68,8 @@ public:
     DdtBuilder& patternFrames(uint64_t count) {
         const auto n = static_cast<uint64_t>(header_.ChannelCount);
         for (uint64_t t = 0; t < count; ++t, ++frames_) {
-            for (uint64_t c = 0; c < n; ++c) appendSample(patternSample(frames_, static_cast<int>(c)));
+            for (uint64_t c = 0; c < n; ++c)
+                appendSample(patternSample(frames_, static_cast<int>(c)));
         }
         return *this;
     }

@@ -56,8 +56,8 @@ struct InjectedFault {
     bool isError() const { return kind != EmptyRead; }
 
     std::string describe() const {
-        static const char* const kNames[] = {"read error",  "empty read", "write error",
-                                             "disk full",   "sync error", "rename error"};
+        static const char* const kNames[] = {"read error", "empty read", "write error",
+                                             "disk full",  "sync error", "rename error"};
         return std::string(kNames[kind]) + " at call " + std::to_string(callNumber);
     }
 

@@ -112,8 +112,8 @@ KwxBuilder& KwxBuilder::event(int16_t channel, int64_t ticks) {
 KwxBuilder& KwxBuilder::continuous(int16_t channel, int64_t ticks,
                                    const std::vector<int16_t>& samples) {
     const auto words = static_cast<int16_t>(samples.size());
-    return block(
-        blockHeader(kContinuousBlock, channel, 0, ticks, samples.empty() ? 0 : 1, words), samples);
+    return block(blockHeader(kContinuousBlock, channel, 0, ticks, samples.empty() ? 0 : 1, words),
+                 samples);
 }
 
 KwxBuilder& KwxBuilder::block(const KwxBlockHeader& header, const std::vector<int16_t>& samples) {
@@ -175,7 +175,8 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
 
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 

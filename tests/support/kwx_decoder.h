@@ -16,12 +16,12 @@ namespace kwx::test {
 
 // How the walk over a file's blocks went.
 struct KwxBlockWalk {
-    bool hasFileHeader = false;        // false: shorter than the file header, nothing walked
-    KwxFileHeader header;              // valid when hasFileHeader
-    BlockRead end = BlockRead::End;    // End when the walk ran to the end of the file
-    uint64_t endPosition = 0;          // the scanner's position when it stopped
+    bool hasFileHeader = false;      // false: shorter than the file header, nothing walked
+    KwxFileHeader header;            // valid when hasFileHeader
+    BlockRead end = BlockRead::End;  // End when the walk ran to the end of the file
+    uint64_t endPosition = 0;        // the scanner's position when it stopped
     uint64_t fileSize = 0;
-    std::string failureMessage;        // when end is BadSize
+    std::string failureMessage;  // when end is BadSize
 
     // Whole blocks only after the headers, up to the last byte of the file.
     bool whole() const { return hasFileHeader && end == BlockRead::End && endPosition == fileSize; }

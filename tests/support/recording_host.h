@@ -115,7 +115,9 @@ public:
         return false;
     }
     // True while the last CopyingBegins has no CopyingEnds after it.
-    bool copying() const { return openedAndNotClosed(RunPoint::CopyingBegins, RunPoint::CopyingEnds); }
+    bool copying() const {
+        return openedAndNotClosed(RunPoint::CopyingBegins, RunPoint::CopyingEnds);
+    }
 
     // True when the run ended once for every start, and every CopyingBegins
     // and CancelPossible was followed by its CopyingEnds and CancelOver: a face

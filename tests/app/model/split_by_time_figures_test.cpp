@@ -51,8 +51,8 @@ struct Dialog {
 TEST(SplitByTimeFigures, OpensWithZerosAndTheLeftoverLineShown) {
     RecordingHost host;
     F figures(host);
-    for (int id : {F::kTotalLength, F::kNumberOfFiles, F::kMbPerFile, F::kLeftoverSeconds,
-                   F::kLeftoverMb}) {
+    for (int id :
+         {F::kTotalLength, F::kNumberOfFiles, F::kMbPerFile, F::kLeftoverSeconds, F::kLeftoverMb}) {
         EXPECT_EQ(figures.controlText(id), "0") << id;
     }
     EXPECT_EQ(figures.controlText(F::kSecondsText), "");
@@ -212,8 +212,9 @@ TEST(SplitByTimeFigures, PreparingTheRun) {
 
     d.figures.secondsTextChanged("0");
     EXPECT_FALSE(d.figures.prepareRun().has_value());
-    EXPECT_EQ(d.host.messages, std::vector<std::string>{
-                                   "Please enter a non-zero number for the number of seconds per file"});
+    EXPECT_EQ(d.host.messages,
+              std::vector<std::string>{
+                  "Please enter a non-zero number for the number of seconds per file"});
 
     // An input that went away: the loading message, then the run's own.
     d.host.messages.clear();
@@ -235,9 +236,9 @@ TEST(SplitByTimeFigures, LeadingDecimalNumber) {
         const char* text;
         double value;
     } cases[] = {
-        {"12abc", 12.0}, {"  7.25", 7.25}, {"-3", -3.0}, {"abc", 0.0},    {"", 0.0},
-        {".5", 0.5},     {"5.", 5.0},      {"1e2", 100.0}, {"1e", 1.0},   {"2e+x", 2.0},
-        {"nan", 0.0},    {"inf", 0.0},     {"0x10", 0.0}, {"+4.5s", 4.5}, {"-", 0.0},
+        {"12abc", 12.0}, {"  7.25", 7.25}, {"-3", -3.0},   {"abc", 0.0},   {"", 0.0},
+        {".5", 0.5},     {"5.", 5.0},      {"1e2", 100.0}, {"1e", 1.0},    {"2e+x", 2.0},
+        {"nan", 0.0},    {"inf", 0.0},     {"0x10", 0.0},  {"+4.5s", 4.5}, {"-", 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(leadingDecimalNumber(c.text), c.value) << c.text;
 }

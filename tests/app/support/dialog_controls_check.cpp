@@ -20,8 +20,9 @@ void expectControls(const KwxDialog& dialog, const QList<ExpectedControl>& contr
         QWidget* widget = dialog.control(expected.id);
         QVERIFY2(widget, qPrintable(id + QStringLiteral(" is missing")));
         const QString text = shownText(widget);
-        QVERIFY2(text == expected.text,
-                 qPrintable(id + QStringLiteral(" shows '%1', expected '%2'").arg(text, expected.text)));
+        QVERIFY2(
+            text == expected.text,
+            qPrintable(id + QStringLiteral(" shows '%1', expected '%2'").arg(text, expected.text)));
         QVERIFY2(widget->isEnabled() == expected.enabled,
                  qPrintable(id + (expected.enabled ? " is disabled" : " is enabled")));
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && expected.readOnly) {

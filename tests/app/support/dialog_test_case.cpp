@@ -52,14 +52,11 @@ void expectRequests(const QList<ScriptedFileChooser::Request>& requests,
 
 QString DialogTestCase::path(const QString& name) const { return temp_->filePath(name); }
 
-std::string DialogTestCase::stdPath(const QString& name) const {
-    return path(name).toStdString();
-}
+std::string DialogTestCase::stdPath(const QString& name) const { return path(name).toStdString(); }
 
 QString DialogTestCase::folder() const { return temp_->path() + QStringLiteral("/"); }
 
-std::map<QString, std::vector<uint8_t>> DialogTestCase::filesInFolder(
-    const QString& except) const {
+std::map<QString, std::vector<uint8_t>> DialogTestCase::filesInFolder(const QString& except) const {
     std::map<QString, std::vector<uint8_t>> files;
     for (const QString& name : QDir(temp_->path()).entryList(QDir::Files)) {
         if (name != except) files[name] = kwx::test::readFileBytes(stdPath(name));
