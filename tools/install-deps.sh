@@ -15,6 +15,7 @@ ctest                               cmake                       test.sh
 cpack                               cmake                       the package test (tests/install)
 ninja                               ninja-build                 the presets' generator
 g++                                 g++                         the Release and sanitizer builds
+gcc                                 gcc                         the C shim of the kill test (tests/posix); g++ brings it too
 pkg-config                          pkg-config                  Qt's CMake files, for some of Qt's own dependencies
 clang++                             clang                       the fuzz preset
 x86_64-w64-mingw32-g++-posix        g++-mingw-w64-x86-64-posix  the windows-cli preset
