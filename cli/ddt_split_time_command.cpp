@@ -17,8 +17,6 @@
 #include "operations/split_time_seconds.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
