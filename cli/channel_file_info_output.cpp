@@ -1,5 +1,6 @@
 #include "cli/channel_file_info_output.h"
 
+#include "cli/info_findings.h"
 #include "cli/info_refusal.h"
 #include "formats/channel_file_format.h"
 #include "formats/file_error.h"
@@ -73,16 +74,7 @@ void printText(const std::string& path, const ChannelFileInfo& info) {
     std::printf("TickRate:           %d ticks/s\n", h.TickRate);
     std::printf("WaveformRate:       %d\n", h.WaveformRate);
     std::printf("PCA vectors:        %s\n", h.PcaValid != 0 ? "yes" : "no");
-    if (info.problems.empty()) {
-        std::printf("Problems:           none\n");
-    } else {
-        std::printf("Problems:\n");
-        for (const auto& problem : info.problems) std::printf("  %s\n", problem.c_str());
-    }
-    if (!info.notes.empty()) {
-        std::printf("Notes:\n");
-        for (const auto& note : info.notes) std::printf("  %s\n", note.c_str());
-    }
+    printFindings(info.problems, info.notes);
 }
 
 }  // namespace

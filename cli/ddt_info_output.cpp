@@ -1,5 +1,6 @@
 #include "cli/ddt_info_output.h"
 
+#include "cli/info_findings.h"
 #include "cli/info_refusal.h"
 #include "operations/ddt_info.h"
 
@@ -72,12 +73,7 @@ void printText(const std::string& path, const DdtInfo& info) {
         std::printf("Frames:             %llu\n", static_cast<unsigned long long>(info.frameCount));
         std::printf("Duration:           %.6f s\n", info.durationSeconds);
     }
-    if (info.problems.empty()) {
-        std::printf("Problems:           none\n");
-    } else {
-        std::printf("Problems:\n");
-        for (const auto& problem : info.problems) std::printf("  %s\n", problem.c_str());
-    }
+    printFindings(info.problems);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cli/channel_file_info_output.h"
 #include "cli/commands.h"
 #include "cli/ddt_info_output.h"
+#include "cli/info_findings.h"
 #include "cli/info_refusal.h"
 #include "cli/merge_sessions_output.h"
 #include "formats/file_error.h"
@@ -139,16 +140,7 @@ void printText(const std::string& path, const RecordingInfo& info) {
         std::printf("Duration:           %.3f s\n", info.durationSeconds);
     }
     printMergeSessions(path);
-    if (info.problems.empty()) {
-        std::printf("Problems:           none\n");
-    } else {
-        std::printf("Problems:\n");
-        for (const auto& problem : info.problems) std::printf("  %s\n", problem.c_str());
-    }
-    if (!info.notes.empty()) {
-        std::printf("Notes:\n");
-        for (const auto& note : info.notes) std::printf("  %s\n", note.c_str());
-    }
+    printFindings(info.problems, info.notes);
 }
 
 int printRecordingInfo(const std::string& path, bool json) {
