@@ -26,8 +26,11 @@ mkdir -p "$WINEPREFIX"
 wineserver --persistent=600 || true
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
-ctest --preset windows-cli
-ctest --preset windows-cli-commands
+# Now and then Wine fails to start a process at all (no output, a few
+# milliseconds); a test that fails that way gets one more try. A test that
+# fails for a reason of its own fails both times.
+ctest --preset windows-cli --repeat until-pass:2
+ctest --preset windows-cli-commands --repeat until-pass:2
 
 echo "== libFuzzer targets (clang), each for a short fixed number of iterations"
 cmake --preset fuzz >/dev/null
