@@ -29,6 +29,7 @@ desktop-file-validate               desktop-file-utils          the package test
 dpkg-shlibdeps                      dpkg-dev                    cpack -G DEB, for the package's Depends
 dpkg-deb                            dpkg                        the package test reads the package
 file                                file                        cpack -G DEB, before dpkg-shlibdeps
+python3                             python3                     the Python package's build and its tests
 EOF
 )
 
@@ -42,6 +43,12 @@ libcli11-dev                the command line of kwxutil-cli
 nlohmann-json3-dev          info --json, and the tests that read it
 libclang-rt-14-dev          libFuzzer and the sanitizers' runtime for clang
 wine64                      the 64-bit side of Wine, which runs the .exe
+python3-dev                 Python's headers, for the Python package's compiled module
+pybind11-dev                the Python package's bindings
+python3-numpy               the Python package's arrays
+python3-pytest              the Python package's tests
+python3-distributed         the Python package's Dask example and its test
+python3-matplotlib          the Python package's picture example
 EOF
 )
 

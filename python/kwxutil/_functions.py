@@ -1,0 +1,3 @@
+"""The program's functions, run on files."""
+
+__all__: list[str] = []
