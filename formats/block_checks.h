@@ -23,26 +23,25 @@ std::optional<std::string> checkEventChannelInFull(const KwxBlockHeader& block,
                                                    uint64_t positionAfterSamples);
 }  // namespace detail
 
+// True when the block passes the checks as stored: checkBlock() would
+// neither refuse it nor change it.
+inline bool passesAsStored(const KwxBlockHeader& block) {
+    switch (block.Type) {
+        case kSpikeBlock:
+            return block.Channel >= 0 && block.Channel <= kMaxSpikeChannel && block.Unit >= 0;
+        case kEventBlock: return block.Channel >= 0 && block.Channel <= kMaxEventChannel;
+        case kContinuousBlock: return block.Channel >= 0 && block.Channel <= kMaxSlowChannel;
+        default: return true;
+    }
+}
+
 // Empty on success (the unit may have been rewritten); otherwise the message,
 // naming the offending value and the offset of the next block.
 // Inline for the walks that check every block: a block in range is passed
 // without a call; anything else takes the full check.
 inline std::optional<std::string> checkBlock(KwxBlockHeader& block, UnsortedUnit unsortedUnit,
                                              uint64_t positionAfterSamples) {
-    switch (block.Type) {
-        case kSpikeBlock:
-            if (block.Channel >= 0 && block.Channel <= kMaxSpikeChannel && block.Unit >= 0) {
-                return std::nullopt;
-            }
-            break;
-        case kEventBlock:
-            if (block.Channel >= 0 && block.Channel <= kMaxEventChannel) return std::nullopt;
-            break;
-        case kContinuousBlock:
-            if (block.Channel >= 0 && block.Channel <= kMaxSlowChannel) return std::nullopt;
-            break;
-        default: return std::nullopt;
-    }
+    if (passesAsStored(block)) return std::nullopt;
     return detail::checkBlockInFull(block, unsortedUnit, positionAfterSamples);
 }
 

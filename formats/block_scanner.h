@@ -5,9 +5,16 @@
 // walks pass blocks through byte for byte or only look at their headers.
 // The source is a FileReader, any other reading function, or a whole file
 // already in memory (then the blocks are handed out in place in its bytes).
+//
+// A walk that handles most blocks alike reads them straight from the buffer
+// instead (held(), wholeBlockAt() in held_blocks.h, skipHeld()), block after
+// block without a call, and takes next() only for a block that is not whole
+// in the buffer or whose size is out of range: next() refills and refuses as
+// for every block.
 
 #include "kwx_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +68,30 @@ public:
     BlockScanner(std::span<const uint8_t> file, uint64_t firstBlockOffset);
 
     BlockRead next(ScannedBlock& block);
+
+    // The bytes read ahead from position() on, up to the source length: the
+    // blocks whole among them may be walked in place. Valid until the next
+    // call to next().
+    struct Held {
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        uint64_t offset = 0;  // where bytes[0] stands in the source (position())
+        uint32_t bufferGeneration = 0;
+    };
+    Held held() const {
+        const uint64_t left = length_ > position_ ? length_ - position_ : 0;
+        return {data_ + begin_, static_cast<size_t>(std::min<uint64_t>(end_ - begin_, left)),
+                position_, generation_};
+    }
+    // The held bytes, for a walk that changes blocks in place before it
+    // writes them out (a restamp); nullptr for a file in memory, whose bytes
+    // are not the scanner's. The change lasts until the next call to next().
+    uint8_t* changeableHeld() { return storage_ ? storage_.get() + begin_ : nullptr; }
+    // The walk took the first n held bytes, whole blocks all of them.
+    void skipHeld(size_t n) {
+        begin_ += n;
+        position_ += n;
+    }
 
     // Called before the scanner moves or refills its buffer, while the bytes
     // of the blocks handed out since the last call are still in place (an

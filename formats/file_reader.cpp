@@ -14,8 +14,9 @@ bool FileReader::openIn(const std::string& path, OpenMode mode) {
     if (!file_.open(path, mode)) return false;
     length_ = file_.length();
     // A small file needs no large buffer (many small files are read one after another).
-    buffer_.resize(
-        static_cast<size_t>(std::min<uint64_t>(bufferSize_, std::max<uint64_t>(length_, 4096))));
+    bufferCapacity_ =
+        static_cast<size_t>(std::min<uint64_t>(bufferSize_, std::max<uint64_t>(length_, 4096)));
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bufferCapacity_);
     return true;
 }
 
@@ -27,13 +28,13 @@ size_t FileReader::readThroughBuffer(void* data, size_t n) {
         if (inBuffer) {
             const size_t offset = static_cast<size_t>(position_ - bufferStart_);
             const size_t take = std::min(n - done, bufferFill_ - offset);
-            std::memcpy(out + done, buffer_.data() + offset, take);
+            std::memcpy(out + done, buffer_.get() + offset, take);
             done += take;
             position_ += take;
             continue;
         }
         const size_t remaining = n - done;
-        if (remaining >= buffer_.size()) {
+        if (remaining >= bufferCapacity_) {
             // Large requests bypass the buffer.
             const size_t got = file_.readAt(position_, out + done, remaining);
             done += got;
@@ -41,7 +42,7 @@ size_t FileReader::readThroughBuffer(void* data, size_t n) {
             break;
         }
         bufferStart_ = position_;
-        bufferFill_ = file_.readAt(position_, buffer_.data(), buffer_.size());
+        bufferFill_ = file_.readAt(position_, buffer_.get(), bufferCapacity_);
         if (bufferFill_ == 0) break;
     }
     return done;
@@ -57,8 +58,8 @@ size_t FileReader::copyTo(ExclusiveFile& destination, uint64_t destinationOffset
 
 void FileReader::close() {
     file_.close();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    buffer_.reset();
+    bufferCapacity_ = 0;
     bufferStart_ = 0;
     bufferFill_ = 0;
     position_ = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     size_t read(void* data, size_t n) {
         // Almost every block header and sample run lies in the buffer already.
         if (position_ >= bufferStart_ && position_ - bufferStart_ + n <= bufferFill_) {
-            std::memcpy(data, buffer_.data() + (position_ - bufferStart_), n);
+            std::memcpy(data, buffer_.get() + (position_ - bufferStart_), n);
             position_ += n;
             return n;
         }
@@ -58,7 +59,9 @@ private:
 
     size_t bufferSize_;
     ExclusiveFile file_;
-    std::vector<uint8_t> buffer_;
+    // Never cleared: only bytes read into it are read out.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t bufferCapacity_ = 0;
     uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
     size_t bufferFill_ = 0;     // valid bytes in buffer_
     uint64_t position_ = 0;

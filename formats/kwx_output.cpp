@@ -106,17 +106,41 @@ void KwxOutput::passBlock(const ScannedBlock& block, int64_t ticks, BlockScanner
     }
     largest_.see(ticks);
     countBlock(header_, stamped, block.sampleCount);
-    if (run_.source == source && run_.offset + run_.length == block.offset &&
-        run_.length + block.byteCount <= copyRunLimit_) {
-        if (block.bufferGeneration != run_.bufferGeneration ||
-            block.bytes != run_.bytes + run_.length) {
-            run_.bytes = nullptr;  // the scanner moved on: only the source holds the run now
-        }
-        run_.length += block.byteCount;
+    joinRun(source, block.offset, block.bytes, block.byteCount, block.bufferGeneration, scanner);
+}
+
+void KwxOutput::passHeldBlocks(const BlockScanner::Held& held, const uint8_t* bytes, size_t n,
+                               BlockScanner& scanner) {
+    if (n == 0) return;
+    const uint64_t offset = held.offset + static_cast<uint64_t>(bytes - held.bytes);
+    FileReader* source = scanner.source();
+    if (source == nullptr) {  // no file to copy a run from: written now
+        endRun(held.bufferGeneration);
+        if (run_.length != 0) flushBlocks();
+        guarded([&] { file_.writer().write(bytes, n); });
         return;
     }
-    endRun(block.bufferGeneration);
-    run_ = {source, block.offset, block.byteCount, block.bytes, block.bufferGeneration};
+    joinRun(source, offset, bytes, n, held.bufferGeneration, scanner);
+}
+
+void KwxOutput::writeCountedBlocks(const uint8_t* bytes, size_t n) {
+    if (n == 0) return;
+    if (run_.length != 0) flushBlocks();
+    guarded([&] { file_.writer().write(bytes, n); });
+}
+
+void KwxOutput::joinRun(FileReader* source, uint64_t offset, const uint8_t* bytes, size_t n,
+                        uint32_t bufferGeneration, BlockScanner& scanner) {
+    if (run_.source == source && run_.offset + run_.length == offset &&
+        run_.length + n <= copyRunLimit_) {
+        if (bufferGeneration != run_.bufferGeneration || bytes != run_.bytes + run_.length) {
+            run_.bytes = nullptr;  // the scanner moved on: only the source holds the run now
+        }
+        run_.length += n;
+        return;
+    }
+    endRun(bufferGeneration);
+    run_ = {source, offset, n, bytes, bufferGeneration};
     // The scanner hands the run back while its bytes are still in its buffer.
     // (Another scanner at the address of one gone since the last flushBlocks()
     // would only see its runs copied by the kernel instead.)

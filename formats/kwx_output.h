@@ -104,6 +104,18 @@ public:
     // sets the scanner's beforeRefill for that, so the scanner must not read
     // on once the output is gone.
     void passBlock(const ScannedBlock& block, int64_t ticks, BlockScanner& scanner);
+    // Whole blocks `scanner` holds (BlockScanner::held()), byte for byte as
+    // stored, that the walk has counted into header() and seen with
+    // seeTimestamp() itself: they join the run of passed blocks as passBlock
+    // would join them one by one. `bytes` lies in held.bytes.
+    void passHeldBlocks(const BlockScanner::Held& held, const uint8_t* bytes, size_t n,
+                        BlockScanner& scanner);
+    // Whole blocks in memory, changed from the source's (restamped), that the
+    // walk has counted into header() and seen with seeTimestamp(): written as
+    // they are, after the waiting run.
+    void writeCountedBlocks(const uint8_t* bytes, size_t n);
+    // A block timestamp the walk accounts for (with passHeldBlocks, writeCountedBlocks).
+    void seeTimestamp(int64_t ticks) { largest_.see(ticks); }
     // Copies the run of passed blocks that is still waiting; call it before
     // the source closes.
     void flushBlocks();
@@ -129,6 +141,9 @@ private:
     // Writes the waiting run from the scanner's buffer, which still holds it
     // (the scanner's beforeRefill).
     void writeHeldRun();
+    // Adds n stored bytes of whole, counted blocks to the waiting run.
+    void joinRun(FileReader* source, uint64_t offset, const uint8_t* bytes, size_t n,
+                 uint32_t bufferGeneration, BlockScanner& scanner);
     // A source range of whole blocks, counted already, not yet written.
     struct CopyRun {
         FileReader* source = nullptr;

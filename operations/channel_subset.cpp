@@ -4,7 +4,7 @@
 #include "formats/kwx_format.h"
 #include "formats/tick_arithmetic.h"
 #include "operations/internal/channel_set.h"
-#include "operations/internal/subset_run.h"
+#include "operations/internal/subset_walk.h"
 
 #include <optional>
 
@@ -60,7 +60,7 @@ ChannelSet buildChannelSet(const ChannelSubsetParams& p, RunEvents& host) {
     return ChannelSet::list(parsed.channels);
 }
 
-class ChannelSubsetRun : public SubsetRun {
+class ChannelSubsetRun final : public SubsetRun {
 public:
     ChannelSubsetRun(const ChannelSubsetParams& params, ChannelSet channels, RunEvents& host)
         : SubsetRun(params.inputPath, params.outputPath, params.sync, ChannelSubset::kProgressRange,
@@ -68,10 +68,19 @@ public:
           p_(params),
           channels_(std::move(channels)) {}
 
+    // The choice of blocks, for walkBlocks.
+    Choice choose(const KwxBlockHeader& block, uint64_t positionAfterBlock);
+    int64_t shift() const { return stretch_->start(); }
+    // Event blocks are left to choose(): each may start or end the stretch.
+    bool keepsAsStored(const KwxBlockHeader& block, uint64_t) const {
+        const int64_t t = block.timestamp();
+        return block.Type != kEventBlock && stretch_->start() == 0 && (t >> 40) == 0 &&
+               stretch_->contains(t) && keeps(block);
+    }
+
 private:
     void prepare(const KwxFileHeader& header) override { stretch_.emplace(p_, header.TickRate); }
-    Choice choose(const KwxBlockHeader& block, uint64_t positionAfterBlock) override;
-    int64_t shift() const override { return stretch_->start(); }
+    Outcome copyBlocks(BlockScanner& scanner) override { return walkBlocks(scanner, *this); }
     bool keeps(const KwxBlockHeader& block) const;
 
     const ChannelSubsetParams& p_;
@@ -80,8 +89,8 @@ private:
 };
 
 // Every event block may be the start or the end event, kept or not.
-SubsetRun::Choice ChannelSubsetRun::choose(const KwxBlockHeader& block,
-                                           uint64_t positionAfterBlock) {
+inline SubsetRun::Choice ChannelSubsetRun::choose(const KwxBlockHeader& block,
+                                                  uint64_t positionAfterBlock) {
     const int64_t t = block.timestamp();
     if (block.Type == kEventBlock) {
         if (auto message = checkEventChannel(block, positionAfterBlock)) {
@@ -94,7 +103,7 @@ SubsetRun::Choice ChannelSubsetRun::choose(const KwxBlockHeader& block,
     return stretch_->contains(t) && keeps(block) ? Choice::Keep : Choice::Leave;
 }
 
-bool ChannelSubsetRun::keeps(const KwxBlockHeader& block) const {
+inline bool ChannelSubsetRun::keeps(const KwxBlockHeader& block) const {
     switch (block.Type) {
         case kSpikeBlock: return channels_.contains(block.Channel);
         case kContinuousBlock: return p_.saveAnalog;

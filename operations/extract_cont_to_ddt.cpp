@@ -6,6 +6,7 @@
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 #include "formats/file_writer.h"
+#include "formats/held_blocks.h"
 #include "formats/kwx_copy_output.h"
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
@@ -238,11 +239,17 @@ private:
         ProgressReporter progress(host_, ExtractContToDdt::kProgressRange);
         BlockScanner blocks(source_, firstBlock, length_);
         ScannedBlock block;
-        for (uint64_t walked = 1;; ++walked) {
+        uint64_t walked = 0;  // blocks read, for the Cancel checks
+        while (true) {
+            if (const std::optional<Outcome> ended =
+                    walkHeldBlocks(blocks, ring, progress, walked)) {
+                return *ended;
+            }
             const BlockRead read = blocks.next(block);
             if (read == BlockRead::BadSize) return stopWith(host_, blocks.failureMessage());
             // The end, or a block cut short by it: dropped.
             if (read != BlockRead::Block) return Outcome::Done;
+            ++walked;
             const uint64_t position = blocks.position();
             if (const Outcome taken = take(block, position, ring); taken != Outcome::Done) {
                 return taken;
@@ -252,6 +259,65 @@ private:
                 return Outcome::Cancelled;
             }
         }
+    }
+
+    // The blocks whole in the scanner's buffer, in place, as take() would
+    // take them: the blocks between two continuous ones go to the stripped
+    // output in one write, just before the next continuous block's frames
+    // (and at the end of the buffer). A block that ends the run (a timestamp
+    // the extraction stops at, a full ring) is left to take(), one by one.
+    std::optional<Outcome> walkHeldBlocks(BlockScanner& blocks, FrameRing& ring,
+                                          ProgressReporter& progress, uint64_t& walked) {
+        const BlockScanner::Held held = blocks.held();
+        const uint8_t* at = held.bytes;
+        const uint8_t* const end = held.bytes + held.size;
+        const double total = static_cast<double>(length_);
+        const auto quietUntil = [&]() -> const uint8_t* {
+            const uint64_t quiet = progress.quietBelow(total);
+            return held.bytes +
+                   (quiet > held.offset ? std::min<uint64_t>(quiet - held.offset, held.size) : 0);
+        };
+        const uint8_t* quiet = quietUntil();
+        const uint8_t* copied = at;  // the stripped output has the blocks before this
+        const auto writeStripped = [&] {
+            if (stripped_ && at != copied)
+                stripped_->write(copied, static_cast<size_t>(at - copied));
+            copied = at;
+        };
+        std::optional<Outcome> ended;
+        while (true) {
+            KwxBlockHeader h;
+            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+            if (size == 0 || ExtractContToDdt::breaksTimestampRule(h)) break;
+            if (h.Type == kContinuousBlock) {
+                const int c = channels_.ddtChannelOf(h.Channel);
+                const auto k = static_cast<uint64_t>(heldSampleCount(size));
+                if (c >= 0 && ring.wouldOverflow(c, k)) break;
+                writeStripped();
+                copied = at + size;  // not part of the stripped output
+                if (c >= 0) {
+                    ring.store(c, at + kBlockHeaderSize, k);
+                    ring.takeCompleteFrames(
+                        [this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
+                    framesWritten_ = ring.framesTaken();
+                }
+            }
+            at += size;
+            ++walked;
+            if (at >= quiet) {
+                progress.update(
+                    static_cast<double>(held.offset + static_cast<uint64_t>(at - held.bytes)),
+                    total);
+                quiet = quietUntil();
+            }
+            if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
+                ended = Outcome::Cancelled;
+                break;
+            }
+        }
+        writeStripped();
+        blocks.skipHeld(static_cast<size_t>(at - held.bytes));
+        return ended;
     }
 
     Outcome take(const ScannedBlock& block, uint64_t position, FrameRing& ring) {

@@ -4,6 +4,7 @@
 #include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
+#include "formats/held_blocks.h"
 #include "formats/kwx_format.h"
 #include "formats/kwx_output.h"
 #include "formats/text_format.h"
@@ -13,8 +14,10 @@
 #include "operations/internal/progress_reporter.h"
 #include "operations/internal/source_kind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace kwx {
 namespace {
@@ -62,6 +65,7 @@ private:
     Outcome checkLaterFileHeader(FileReader& source, const KwxFileHeader& header,
                                  const std::string& path);
     Outcome copyBlocks(FileReader& source);
+    std::optional<Outcome> walkHeldBlocks(BlockScanner& scanner);
     void writeMarker(int16_t channel, int64_t ticks);
     void finish();
 
@@ -232,6 +236,7 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
     BlockScanner scanner(source, source.position(), source.length());
     ScannedBlock block;
     while (true) {
+        if (const std::optional<Outcome> ended = walkHeldBlocks(scanner)) return *ended;
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) return stopWith(host_, scanner.failureMessage());
         if (read != BlockRead::Block) return Outcome::Done;  // the end, or a block cut short by it
@@ -255,6 +260,68 @@ Outcome MergeRun::copyBlocks(FileReader& source) {
             return Outcome::Cancelled;
         }
     }
+}
+
+// The blocks whole in the scanner's buffer, in place, as long as each passes
+// its checks as stored: counted there, restamped there when the file moves
+// (then written with the buffer), else passed on as a run of the source. A
+// block that takes more (a refusal, a timestamp beyond 40 bits in the first
+// file) is left to copyBlocks, one by one. An outcome when the walk ends here.
+std::optional<Outcome> MergeRun::walkHeldBlocks(BlockScanner& scanner) {
+    const BlockScanner::Held held = scanner.held();
+    uint8_t* const bytes = scanner.changeableHeld();
+    if (bytes == nullptr) return std::nullopt;
+    const uint8_t* const end = bytes + held.size;
+    KwxFileHeader& counts = output_.header();
+    const double total = static_cast<double>(totalSize_);
+    // The progress moves no earlier than this byte of the buffer.
+    const auto quietUntil = [&]() -> const uint8_t* {
+        const uint64_t quiet = progress_.quietBelow(total);
+        const uint64_t from = bytesDone_ + held.offset;
+        return bytes + (quiet > from ? std::min<uint64_t>(quiet - from, held.size) : 0);
+    };
+    const uint8_t* quiet = quietUntil();
+    const bool restamp = fileOffset_ != 0;
+    uint8_t* at = bytes;
+    int64_t largest = 0;
+    std::optional<Outcome> ended;
+    while (true) {
+        KwxBlockHeader h;
+        const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+        if (size == 0) break;
+        const int64_t t = h.timestamp();
+        const int64_t ticks = restamp ? saturatingAdd(t, fileOffset_) : t;
+        if ((!restamp && (t >> 40) != 0) ||
+            !countIfPassesAsStored(counts, h, heldSampleCount(size))) {
+            break;
+        }
+        if (restamp) {
+            h.setTimestamp40(ticks);
+            storeU16(at + 2, h.TimestampHigh);
+            storeU32(at + 4, h.TimestampLow);
+        }
+        largest = std::max(largest, ticks);
+        at += size;
+        if (at >= quiet) {
+            const double done =
+                static_cast<double>(bytesDone_) +
+                static_cast<double>(held.offset + static_cast<uint64_t>(at - bytes));
+            if (progress_.update(done, total) && host_.cancelRequested()) {
+                ended = Outcome::Cancelled;
+                break;
+            }
+            quiet = quietUntil();
+        }
+    }
+    const size_t walked = static_cast<size_t>(at - bytes);
+    output_.seeTimestamp(largest);
+    if (restamp) {
+        output_.writeCountedBlocks(bytes, walked);
+    } else {
+        output_.passHeldBlocks(held, held.bytes, walked, scanner);
+    }
+    scanner.skipHeld(walked);
+    return ended;
 }
 
 // FileStart and FileStop events. With EventWaveformMode 2 every event block of

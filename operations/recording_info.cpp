@@ -6,6 +6,7 @@
 #include "formats/file_reader.h"
 #include "formats/file_stamp.h"
 #include "formats/header_values.h"
+#include "formats/held_blocks.h"
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "operations/internal/outcome.h"
@@ -131,6 +132,7 @@ private:
         BlockScanner reader(file_, firstBlock_, info_.fileLength);
         ScannedBlock block;
         while (true) {
+            walkHeldBlocks(reader);
             const BlockRead read = reader.next(block);
             if (read == BlockRead::End) return;
             if (read == BlockRead::BadSize) {
@@ -147,6 +149,71 @@ private:
             }
             if (!takeBlock(block, reader.position())) return;
         }
+    }
+
+    // The blocks whole in the reader's buffer, in place, as long as they need
+    // nothing but counting: one that breaks the timestamp rule, fails a check
+    // or has its unit rewritten is left to next() and takeBlock.
+    void walkHeldBlocks(BlockScanner& reader) {
+        const BlockScanner::Held held = reader.held();
+        const uint8_t* at = held.bytes;
+        const uint8_t* const end = held.bytes + held.size;
+        uint64_t blocks = 0;
+        int64_t largest = largest_.value();
+        const uint8_t* lastLargest = nullptr;  // the last block that reached `largest`
+        while (true) {
+            KwxBlockHeader h;
+            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+            if (size == 0 || ExtractContToDdt::breaksTimestampRule(h) ||
+                !countAndTallyIfPasses(h, heldSampleCount(size))) {
+                break;
+            }
+            const int64_t t = h.timestamp();
+            if (!info_.hasBlocks) {
+                info_.firstTimestamp = t;
+                info_.hasBlocks = true;
+            }
+            if (t >= largest) {
+                largest = t;
+                lastLargest = at;
+            }
+            at += size;
+            ++blocks;
+        }
+        reader.skipHeld(static_cast<size_t>(at - held.bytes));
+        info_.blockCount += blocks;
+        largest_.see(largest);
+        if (lastLargest != nullptr) {
+            const KwxBlockHeader h = KwxBlockHeader::decode(lastLargest);
+            largestIsFileStop_ = h.Type == kEventBlock && h.Channel == MergeFiles::kFileStopChannel;
+        }
+    }
+
+    // checkBlock, countBlock and tally in one look at the type: false, with
+    // nothing counted, unless the block passes its checks as stored.
+    bool countAndTallyIfPasses(const KwxBlockHeader& h, int32_t sampleCount) {
+        const int channel = h.Channel;
+        if (h.Type == kSpikeBlock) {
+            if (channel < 0 || channel > kMaxSpikeChannel || h.Unit < 0) return false;
+            if (h.Unit < kCountedUnits) {
+                detail::addToCell(recounted_.TimestampCounts[channel][h.Unit], 1);
+                if (sampleCount > 0) {
+                    detail::addToCell(recounted_.WaveformCounts[channel][h.Unit], 1);
+                }
+            }
+            tallies_.spikes.add(channel, 1);
+        } else if (h.Type == kEventBlock) {
+            if (channel < 0 || channel > kMaxEventChannel) return false;
+            detail::addToCell(recounted_.EventCounts[channel], 1);
+            tallies_.events.add(channel, 1);
+        } else if (h.Type == kContinuousBlock) {
+            if (channel < 0 || channel > kMaxSlowChannel) return false;
+            detail::addToCell(recounted_.EventCounts[kSlowCountBase + channel], sampleCount);
+            tallies_.continuousSamples.add(channel, static_cast<uint64_t>(sampleCount));
+        } else {
+            ++info_.otherBlocks;
+        }
+        return true;
     }
 
     // False when the walk ends here (too many problems to list).

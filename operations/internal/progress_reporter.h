@@ -3,6 +3,9 @@
 
 #include "operations/run_events.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace kwx {
 
 // Sends a progress value only when it differs from the last one sent.
@@ -24,6 +27,14 @@ public:
         return evaluate(done, total);
     }
     void restart() { last_ = 0; }
+
+    // For a walk that compares positions instead of calling update() for
+    // every block: below the position returned, update(position, total)
+    // would neither send nor change anything (0: call it now).
+    uint64_t quietBelow(double total) const {
+        if (total != skipTotal_ || last_ != skipValue_) return 0;
+        return static_cast<uint64_t>(std::ceil(skipBelow_));
+    }
 
 private:
     bool evaluate(double done, double total);

@@ -1,7 +1,6 @@
 #include "operations/internal/subset_run.h"
 
 #include "formats/block_checks.h"
-#include "formats/block_scanner.h"
 #include "formats/file_error.h"
 #include "formats/text_format.h"
 #include "formats/tick_arithmetic.h"
@@ -74,7 +73,8 @@ Outcome SubsetRun::copy() {
     try {
         const uint64_t firstBlock = output_.copyChannelSections(input_);
         output_.beginBlocks();
-        const Outcome outcome = copyBlocks(firstBlock);
+        BlockScanner scanner(input_, firstBlock, inputLength_);
+        const Outcome outcome = copyBlocks(scanner);
         output_.flushBlocks();
         return outcome;
     } catch (const FileError& error) {
@@ -83,40 +83,28 @@ Outcome SubsetRun::copy() {
     }
 }
 
-Outcome SubsetRun::copyBlocks(uint64_t firstBlock) {
-    BlockScanner scanner(input_, firstBlock, inputLength_);
-    ScannedBlock block;
-    while (true) {
-        const BlockRead read = scanner.next(block);
-        if (read == BlockRead::BadSize) return stopWith(host_, scanner.failureMessage());
-        // The end, or a block cut short by it.
-        if (read != BlockRead::Block) return Outcome::Done;
-
-        switch (choose(block.header, scanner.position())) {
-            case Choice::End: return Outcome::Done;
-            case Choice::Stop: return Outcome::Stopped;
-            case Choice::Skip: continue;
-            case Choice::Leave: break;
-            case Choice::Keep:
-                // A block that fails its check is not written and leaves the
-                // largest timestamp alone, so the header matches the blocks written.
-                if (auto message =
-                        checkBlock(block.header, UnsortedUnit::RewriteToZero, scanner.position())) {
-                    return stopWith(host_, *message);
-                }
-                output_.passBlock(block, wrappingSubtract(block.header.timestamp(), shift()),
-                                  scanner);
-                break;
-        }
-
-        // Dialogs without Cancel leave this to a command-line Ctrl-C; the
-        // output is then finished as at a normal end.
-        if (progress_.update(static_cast<double>(scanner.position()),
-                             static_cast<double>(inputLength_)) &&
-            host_.cancelRequested()) {
-            return Outcome::Cancelled;
-        }
+Outcome SubsetRun::keepBlock(ScannedBlock& block, int64_t shift, BlockScanner& scanner) {
+    // A block that fails its check is not written and leaves the largest
+    // timestamp alone, so the header matches the blocks written.
+    if (auto message = checkBlock(block.header, UnsortedUnit::RewriteToZero, scanner.position())) {
+        return stopWith(host_, *message);
     }
+    output_.passBlock(block, wrappingSubtract(block.header.timestamp(), shift), scanner);
+    return Outcome::Done;
+}
+
+void SubsetRun::handOver(const BlockScanner::Held& held, const uint8_t* from, const uint8_t* to,
+                         int64_t largest, BlockScanner& scanner) {
+    if (from == to) return;
+    output_.seeTimestamp(largest);
+    output_.passHeldBlocks(held, from, static_cast<size_t>(to - from), scanner);
+}
+
+// Dialogs without Cancel leave this to a command-line Ctrl-C; the output is
+// then finished as at a normal end.
+bool SubsetRun::progressSaysStop(uint64_t position) {
+    return progress_.update(static_cast<double>(position), static_cast<double>(inputLength_)) &&
+           host_.cancelRequested();
 }
 
 // Every way out of the copying ends here: the header is rewritten for the blocks

@@ -6,8 +6,10 @@
 // through the block checks, and finishes the output on every way out: the
 // output keeps the whole blocks that reached the disk, under a header that
 // counts them. Each function says which blocks it keeps, and how their
-// timestamps move.
+// timestamps move, to the walk of subset_walk.h, which it calls from
+// copyBlocks with its own choice inlined.
 
+#include "formats/block_scanner.h"
 #include "formats/file_reader.h"
 #include "formats/kwx_format.h"
 #include "formats/kwx_output.h"
@@ -16,6 +18,7 @@
 #include "operations/run_events.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kwx {
@@ -47,9 +50,17 @@ protected:
     // Before the first block: the output's header, for what the function
     // needs of it (the tick rate).
     virtual void prepare(const KwxFileHeader& header) = 0;
-    virtual Choice choose(const KwxBlockHeader& block, uint64_t positionAfterBlock) = 0;
-    // What is subtracted from the timestamp of the block just chosen to Keep.
-    virtual int64_t shift() const = 0;
+    // Walks the blocks from the scanner on: walkBlocks(scanner, *this) with
+    // the function's own choice, a class with
+    //   Choice choose(const KwxBlockHeader& block, uint64_t positionAfterBlock);
+    //   int64_t shift() const;  // subtracted from the timestamp of the block just kept
+    //   // True only when choose() would keep the block, without side effects,
+    //   // and it is written with its timestamp as stored (no shift, within 40
+    //   // bits): the quick test of the common case; false leaves it to choose().
+    //   bool keepsAsStored(const KwxBlockHeader& block, uint64_t positionAfterBlock) const;
+    virtual Outcome copyBlocks(BlockScanner& scanner) = 0;
+    template <class Chooser>
+    Outcome walkBlocks(BlockScanner& scanner, Chooser& chooser);
 
     RunEvents& host_;
 
@@ -57,8 +68,17 @@ private:
     Outcome openFiles();
     Outcome writeHeader();
     Outcome copy();
-    Outcome copyBlocks(uint64_t firstBlock);
     RunResult closeFiles(Outcome outcome);
+    // A block the walk does not take in place: chosen, checked, passed on.
+    template <class Chooser>
+    std::optional<Outcome> takeBlock(ScannedBlock& block, BlockScanner& scanner, Chooser& chooser);
+    Outcome keepBlock(ScannedBlock& block, int64_t shift, BlockScanner& scanner);
+    // Passes the held blocks [from, to) on to the output, counted already,
+    // with the largest timestamp among them.
+    void handOver(const BlockScanner::Held& held, const uint8_t* from, const uint8_t* to,
+                  int64_t largest, BlockScanner& scanner);
+    // Sends the progress at this position; true when the host asked to stop.
+    bool progressSaysStop(uint64_t position);
 
     const std::string inputPath_;
     const std::string outputPath_;

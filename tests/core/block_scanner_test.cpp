@@ -3,6 +3,7 @@
 
 #include "formats/block_scanner.h"
 #include "formats/file_reader.h"
+#include "formats/held_blocks.h"
 #include "formats/kwx_block.h"
 #include "formats/text_format.h"
 #include "tests/support/kwx_builder.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kwx {
 namespace {
@@ -54,7 +56,13 @@ private:
     std::string failureMessage_;
 };
 
-TEST(BlockScanner, AgreesWithTheReferenceWalk) {
+struct ScannerCase {
+    const char* name;
+    KwxBuilder kwx;
+};
+
+// Blocks of every kind and size, and each way a walk can end early.
+std::vector<ScannerCase> scannerCases() {
     KwxBuilder good;
     good.slowChannels(1).spikeChannels(1);
     for (int i = 0; i < 300; ++i) {  // enough blocks to cross several small buffers
@@ -63,10 +71,7 @@ TEST(BlockScanner, AgreesWithTheReferenceWalk) {
         good.continuous(0, i, std::vector<int16_t>(static_cast<size_t>(1 + i % 512), 3));
         good.block(test::blockHeader(kEventBlock, 2, 0, i, -3, 32767));  // no samples
     }
-    struct Case {
-        const char* name;
-        KwxBuilder kwx;
-    } cases[] = {
+    return {
         {"well formed", good},
         {"header cut short", KwxBuilder(good).rawBytes({1, 0, 2, 0, 3})},
         {"samples past the end",
@@ -76,6 +81,10 @@ TEST(BlockScanner, AgreesWithTheReferenceWalk) {
         {"samples ending at the end",
          KwxBuilder(good).block(test::blockHeader(5, 0, 0, 5, 1, 3), {7, 8, 9})},
     };
+}
+
+TEST(BlockScanner, AgreesWithTheReferenceWalk) {
+    const std::vector<ScannerCase> cases = scannerCases();
     test::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +127,57 @@ TEST(BlockScanner, AgreesWithTheReferenceWalk) {
                                      expected.sampleByteCount()));
             blockStart += got.byteCount;
         }
+    }
+}
+
+// A walk of the held bytes (wholeBlockAt, skipHeld) with next() for what it
+// leaves, as the functions walk, meets the same blocks at the same positions
+// and ends the same way.
+TEST(BlockScanner, HeldBlocksAndNextTogetherAgreeWithTheReferenceWalk) {
+    test::TempDir dir;
+    for (const ScannerCase& c : scannerCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = c.kwx.bytes();
+        test::writeFileBytes(dir.path("a.kwx"), bytes);
+        test::writeFileBytes(dir.path("b.kwx"), bytes);
+        const uint64_t first = KwxFileHeader::decode(bytes.data()).dataOffset();
+        FileReader a;
+        FileReader b(64);
+        ASSERT_TRUE(a.open(dir.path("a.kwx")));
+        ASSERT_TRUE(b.open(dir.path("b.kwx")));
+        a.seek(first);
+        b.seek(first);
+        ReferenceWalk reader(a, first, a.length());
+        BlockScanner scanner(b, first, b.length(), 3000);
+        KwxBlock expected;
+        ScannedBlock got;
+        int held = 0;
+        for (int i = 0;; ++i) {
+            const BlockScanner::Held h = scanner.held();
+            ASSERT_EQ(h.offset, scanner.position());
+            size_t at = 0;
+            KwxBlockHeader header;
+            while (const size_t size = wholeBlockAt(h.bytes + at, h.size - at, header)) {
+                ASSERT_EQ(reader.next(expected), BlockRead::Block) << i;
+                ASSERT_EQ(size, 16 + expected.sampleByteCount()) << i;
+                ASSERT_EQ(heldSampleCount(size), expected.sampleCount) << i;
+                ASSERT_EQ(0, std::memcmp(h.bytes + at, bytes.data() + h.offset + at, size)) << i;
+                at += size;
+                ASSERT_EQ(h.offset + at, reader.position()) << i;
+                ++held;
+                ++i;
+            }
+            scanner.skipHeld(at);
+            const BlockRead r = reader.next(expected);
+            ASSERT_EQ(scanner.next(got), r) << i;
+            ASSERT_EQ(scanner.position(), reader.position()) << i;
+            if (r == BlockRead::BadSize) {
+                EXPECT_EQ(scanner.failureMessage(), reader.failureMessage());
+            }
+            if (r != BlockRead::Block) break;
+            ASSERT_EQ(got.sampleCount, expected.sampleCount) << i;
+        }
+        EXPECT_GT(held, 600);  // most blocks were taken in place
     }
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// Decoding one block in place among the bytes a BlockScanner holds
+// (BlockScanner::held()), for the walks that read a whole buffer of blocks
+// without handing each one out.
+
+#include "block_checks.h"
+#include "kwx_format.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kwx {
+
+// The byte count of the block at `bytes` when it lies whole within `left`
+// bytes with a sample count in range, its header decoded into `header`;
+// otherwise 0, and BlockScanner::next() takes the block (it refills, or
+// refuses it with its message).
+inline size_t wholeBlockAt(const uint8_t* bytes, size_t left, KwxBlockHeader& header) {
+    if (left < kBlockHeaderSize) return 0;
+    header = KwxBlockHeader::decode(bytes);
+    const int32_t n = header.declaredSampleCount();
+    if (n < 0 || n > kMaxBlockSamples) return 0;
+    const size_t size = kBlockHeaderSize + 2 * static_cast<size_t>(n);
+    return size <= left ? size : 0;
+}
+
+// The samples of a block that wholeBlockAt() accepted.
+inline int32_t heldSampleCount(size_t blockSize) {
+    return static_cast<int32_t>((blockSize - kBlockHeaderSize) / 2);
+}
+
+// For a block to be written as stored: counts it into the tables and says
+// true when it passes the checks unchanged (passesAsStored); otherwise counts
+// nothing and says false. One look at the type for both, as countBlock() after
+// passesAsStored() would count.
+inline bool countIfPassesAsStored(KwxFileHeader& counts, const KwxBlockHeader& block,
+                                  int32_t sampleCount) {
+    const int channel = block.Channel;
+    // Spike blocks first: most blocks are.
+    if (block.Type == kSpikeBlock) {
+        if (channel < 0 || channel > kMaxSpikeChannel || block.Unit < 0) return false;
+        if (block.Unit < kCountedUnits) {
+            detail::addToCell(counts.TimestampCounts[channel][block.Unit], 1);
+            if (sampleCount > 0) detail::addToCell(counts.WaveformCounts[channel][block.Unit], 1);
+        }
+        return true;
+    }
+    if (block.Type == kEventBlock) {
+        if (channel < 0 || channel > kMaxEventChannel) return false;
+        detail::addToCell(counts.EventCounts[channel], 1);
+        return true;
+    }
+    if (block.Type == kContinuousBlock) {
+        if (channel < 0 || channel > kMaxSlowChannel) return false;
+        detail::addToCell(counts.EventCounts[kSlowCountBase + channel], sampleCount);
+        return true;
+    }
+    return true;
+}
+static_assert(kMaxSpikeChannel < kCountRows && kMaxEventChannel < kEventCountCells &&
+              kSlowCountBase + kMaxSlowChannel < kEventCountCells);
+
+}  // namespace kwx
