@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kEventStrip = 12;  // event ticks along the top
 constexpr int kGapStrip = 8;     // continuous-data gaps along the bottom
+constexpr int kCellWidth = 4;    // pixels of one cell of the heat map
 const QColor kBackground(255, 255, 255);
 const QColor kEventColor(40, 40, 40);
 const QColor kSessionColor(30, 80, 220);
@@ -55,18 +56,21 @@ std::vector<double> perColumn(const ChannelBins& row, int binCount, int width) {
 void paintSpikeRows(QPainter& p, const QRect& rows, const RecordingOverview& o) {
     const auto count = static_cast<int>(o.spikeRows.size());
     if (count == 0 || o.binCount == 0) return;
-    const int width = rows.width();
+    // Cells a few pixels wide: a rate, not single spikes a pixel apart.
+    const int cells = std::max(1, rows.width() / kCellWidth);
     for (int r = 0; r < count; ++r) {
         const std::vector<double> columns =
-            perColumn(o.spikeRows[static_cast<size_t>(r)], o.binCount, width);
+            perColumn(o.spikeRows[static_cast<size_t>(r)], o.binCount, cells);
         const double most = *std::max_element(columns.begin(), columns.end());
         if (most <= 0) continue;
         const int top = rows.top() + rows.height() * r / count;
         const int bottom = rows.top() + rows.height() * (r + 1) / count;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < cells; ++x) {
             const double n = columns[static_cast<size_t>(x)];
             if (n <= 0) continue;
-            p.fillRect(QRect(rows.left() + x, top, 1, bottom - top), heat(n / most));
+            const int left = rows.left() + x * rows.width() / cells;
+            const int right = rows.left() + (x + 1) * rows.width() / cells;
+            p.fillRect(QRect(left, top, right - left, bottom - top), heat(n / most));
         }
     }
 }
