@@ -13,5 +13,8 @@ inline constexpr const char* kKwxHeaderExtension = "kwx0";
 
 inline constexpr const char* kDdtFilter = "Corvane Files (*.ddt)|*.ddt|All Files (*.*)|*.*||";
 inline constexpr const char* kDdtExtension = "ddt";
+// Either kind, for a function that reads both (the recording view).
+inline constexpr const char* kKwxOrDdtFilter =
+    "Corvane Files (*.kwx;*.kwx0;*.ddt)|*.kwx;*.kwx0;*.ddt|All Files (*.*)|*.*||";
 
 }  // namespace kwx::app

@@ -2,10 +2,14 @@
 
 #include "app/message_sink.h"
 #include "app/operation_dialogs.h"
+#include "app/recording_view_dlg.h"
 #include "ui_kwx_util_dlg.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QPushButton>
+#include <QTimer>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void registerKwxResources() {
@@ -34,6 +38,7 @@ CKwxUtilDlg::CKwxUtilDlg(DialogContext& context, QWidget* parent)
         }
     }
     connect(ui_->button1, &QPushButton::clicked, this, &QDialog::accept);
+    setAcceptDrops(true);
 }
 
 CKwxUtilDlg::~CKwxUtilDlg() = default;
@@ -53,6 +58,31 @@ void CKwxUtilDlg::openOperationDialog(int buttonId) {
     std::unique_ptr<KwxDialog> dialog = entry->create(context(), this);
     dialog->setWindowIcon(windowIcon());
     dialog->exec();
+}
+
+}  // namespace kwx::app
+
+namespace kwx::app {
+
+void CKwxUtilDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!CRecordingViewDlg::droppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CKwxUtilDlg::dropEvent(QDropEvent* event) {
+    const QString path = CRecordingViewDlg::droppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    // After the drop returns: the view runs modally and reads the file once shown.
+    QTimer::singleShot(0, this, [this, path] { openRecordingView(path); });
+}
+
+void CKwxUtilDlg::openRecordingView(const QString& path) {
+    CRecordingViewDlg view(context(), this);
+    view.setWindowIcon(windowIcon());
+    QTimer::singleShot(0, &view, [&view, path] { view.showFile(path); });
+    view.exec();
 }
 
 }  // namespace kwx::app

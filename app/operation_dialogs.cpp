@@ -6,6 +6,7 @@
 #include "app/channel_subset_dlg.h"
 #include "app/extract_cont_to_ddt_dlg.h"
 #include "app/merge_files_dlg.h"
+#include "app/recording_view_dlg.h"
 #include "app/save_subset_dlg.h"
 #include "app/split_ddt_by_channel_dlg.h"
 #include "app/split_ddt_by_time_dlg.h"
@@ -33,6 +34,8 @@ const OperationDialog kOperationDialogs[] = {
     {1004, 134, "split-ddt-by-time", &makeDialog<CSplitDDTByTimeDlg>},
 
     {1016, 136, "unmerge-files", &makeDialog<CUnmergeFilesDlg>},
+
+    {1017, 137, "recording-view", &makeDialog<CRecordingViewDlg>},
 };
 
 }  // namespace

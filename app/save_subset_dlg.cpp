@@ -89,6 +89,17 @@ void CSaveSubsetDlg::applyEnablingRule() {
     setControlVisible(kSplitCheck, false);
 }
 
+void CSaveSubsetDlg::showTimeRange(const QString& sourcePath, double startSeconds,
+                                   double endSeconds) {
+    takeFields();
+    sourcePath_ = sourcePath;
+    mode_ = 1;
+    rangeStartSeconds_ = startSeconds;
+    rangeEndSeconds_ = endSeconds;
+    showFields();
+    applyEnablingRule();
+}
+
 void CSaveSubsetDlg::onModeClicked() {
     takeFields();
     applyEnablingRule();

@@ -27,6 +27,10 @@ public:
     explicit CSaveSubsetDlg(DialogContext& context, QWidget* parent = nullptr);
     ~CSaveSubsetDlg() override;
 
+    // Fills in a time range of `sourcePath` (the recording view's drag), in
+    // seconds, with the time-range mode chosen.
+    void showTimeRange(const QString& sourcePath, double startSeconds, double endSeconds);
+
 protected:
     void exchangeFields(FieldExchange& exchange) override;
 

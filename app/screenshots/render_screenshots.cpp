@@ -1,6 +1,8 @@
-// kwxutil-screenshots DIR: renders the main window and every function dialog
-// of this build to DIR/<name>.png, each under a plain title bar with its
-// caption. Run with QT_QPA_PLATFORM=offscreen (tools/render-screenshots.sh).
+// kwxutil-screenshots DIR [RECORDING]: renders the main window and every
+// function dialog of this build to DIR/<name>.png, each under a plain title
+// bar with its caption; given a recording, also the recording view showing it
+// (recording-view-example.png). Run with QT_QPA_PLATFORM=offscreen
+// (tools/render-screenshots.sh).
 
 #include "app/data_path.h"
 #include "app/dialog_context.h"
@@ -9,6 +11,7 @@
 #include "app/kwx_util_dlg.h"
 #include "app/message_sink.h"
 #include "app/operation_dialogs.h"
+#include "app/recording_view_dlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,8 +75,8 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kwxutil-screenshots DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: kwxutil-screenshots DIR [RECORDING]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -96,6 +99,14 @@ int main(int argc, char** argv) {
                       .arg(entry.dialogId)
                       .arg(QLatin1String(entry.fileName))) &&
              ok;
+    }
+    if (argc == 3) {
+        CRecordingViewDlg view(context);
+        view.setWindowIcon(mainWindow.windowIcon());
+        view.resize(820, 720);
+        view.show();
+        view.showFile(QString::fromLocal8Bit(argv[2]));
+        ok = save(view, folder, QStringLiteral("recording-view-example")) && ok;
     }
     return ok ? 0 : 1;
 }

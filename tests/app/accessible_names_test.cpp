@@ -96,6 +96,9 @@ const ExpectedName kExpectedNames[] = {
     {"unmerge-files", "edit1001",
      "Merged KWX file (merged with 'FileStart' and 'FileStop' events):"},
     {"unmerge-files", "edit1004", "Base Output File Name :"},
+
+    {"recording-view", "edit1001", "KWX or DDT file (Browse, or drop it here):"},
+    {"recording-view", "list1033", "Problems and notes"},
 };
 
 QString accessibleName(QWidget* widget) {

@@ -54,6 +54,7 @@ void MainWindowTest::buttonsStandInTheirOrder() {
         {1003, ".ddt File Functions", "Make separate files for each channel..."},
         {1004, ".ddt File Functions", "Make separate files for different time intervals..."},
         {1016, "More File Functions", "Split a merged KWX file into its sessions..."},
+        {1017, "More File Functions", "Show what is in a file..."},
         {1, nullptr, "Close"},
     };
     int previousTop = -1;
@@ -68,7 +69,7 @@ void MainWindowTest::buttonsStandInTheirOrder() {
         QVERIFY2(top > previousTop, expected.text);  // top to bottom as listed
         previousTop = top;
     }
-    QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
+    QCOMPARE(window.findChildren<QPushButton*>().size(), 11);
 }
 
 void MainWindowTest::helpButtonHiddenCloseDefault() {
@@ -112,8 +113,8 @@ void MainWindowTest::functionsNotBuiltSaySo() {
         QCOMPARE(t.messages.messages, QStringList{kwx::app::notAvailableNotice()});
         ++notBuilt;
     }
-    QCOMPARE(int(kwx::app::operationDialogs().size()), 8);
-    qInfo("%d of 8 functions have no dialog in this build", notBuilt);
+    QCOMPARE(int(kwx::app::operationDialogs().size()), 9);
+    qInfo("%d of 9 functions have no dialog in this build", notBuilt);
 }
 
 void MainWindowTest::eachOpeningMakesAFreshDialog() {
