@@ -7,6 +7,7 @@
 #include "formats/file_stamp.h"
 #include "formats/header_values.h"
 #include "formats/held_blocks.h"
+#include "formats/kwx_read_problems.h"
 #include "formats/text_format.h"
 #include "operations/extract_cont_to_ddt.h"
 #include "operations/internal/outcome.h"
@@ -29,22 +30,6 @@ bool isChannelSplitHeaderFile(const std::string& path) {
     std::string extension = path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
     return extension == ".kwx0";
-}
-
-void readChannelHeaders(FileReader& file, RecordingInfo& info) {
-    const KwxFileHeader& h = info.header;
-    std::vector<uint8_t> record(kChannelHeaderSize);
-    for (int32_t i = 0; i < h.SpikeChannelCount; ++i) {
-        if (file.read(record.data(), kChannelHeaderSize) < kChannelHeaderSize) return;
-    }
-    for (int32_t i = 0; i < h.EventChannelCount; ++i) {
-        if (file.read(record.data(), kEventChannelHeaderSize) < kEventChannelHeaderSize) return;
-        info.eventChannels.push_back(KwxEventChannelHeader::decode(record.data()));
-    }
-    for (int32_t i = 0; i < h.SlowChannelCount; ++i) {
-        if (file.read(record.data(), kSlowChannelHeaderSize) < kSlowChannelHeaderSize) return;
-        info.slowChannels.push_back(KwxSlowChannelHeader::decode(record.data()));
-    }
 }
 
 // The header's count tables against the blocks, kept apart by what they
@@ -112,16 +97,14 @@ private:
     // False when the file ends inside its headers (a problem says so).
     bool readHeaders() {
         if (!readFileHeader(file_, info_.header)) {
-            info_.problems.push_back("The file ends inside its 7504-byte file header");
+            info_.problems.push_back(fileHeaderCutShortProblem());
             return false;
         }
         append(info_.problems, impossibleKwxHeaderValues(info_.header));
-        readChannelHeaders(file_, info_);
+        readChannelHeaderSections(file_, info_.header, info_.eventChannels, info_.slowChannels);
         firstBlock_ = info_.header.dataOffset();
         if (firstBlock_ > info_.fileLength) {
-            info_.problems.push_back(formatText(
-                "The file ends inside its channel headers (%.0f bytes announced, %.0f present)",
-                static_cast<double>(firstBlock_), static_cast<double>(info_.fileLength)));
+            info_.problems.push_back(channelHeadersCutShortProblem(firstBlock_, info_.fileLength));
             return false;
         }
         file_.seek(firstBlock_);
@@ -141,9 +124,7 @@ private:
                 return;
             }
             if (read != BlockRead::Block) {
-                info_.problems.push_back(formatText(
-                    "The last block is cut short by the end of the file at position %.0f",
-                    static_cast<double>(info_.fileLength)));
+                info_.problems.push_back(lastBlockCutShortProblem(info_.fileLength));
                 walkComplete_ = false;
                 return;
             }
@@ -367,7 +348,7 @@ Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents&
     // changed meanwhile.
     const auto before = fileStamp(path);
     if (!file.openShared(path)) {
-        return stopWith(events, formatText("Cannot open original data file '%s'", path.c_str()));
+        return stopWith(events, cannotOpenOriginalMessage(path));
     }
     info.fileLength = file.length();
     try {
