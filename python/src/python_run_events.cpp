@@ -87,6 +87,10 @@ bool PythonRunEvents::cancelRequested() {
 
 void PythonRunEvents::callProgress(bool always) {
     if (cancel_ || progress_.is_none()) return;
+    // The runs set their progress back to the start when they are over (a
+    // dialog's bar empties); the callable sees a pass start again only when
+    // the progress then moves on.
+    if (position_ == low_ && shownPosition_ > low_) return;
     if (!always && position_ == shownPosition_) return;
     shownPosition_ = position_;
     const int span = high_ > low_ ? high_ - low_ : 1;

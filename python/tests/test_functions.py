@@ -178,7 +178,8 @@ def test_refuses_what_the_command_line_refuses(inputs, tmp_path, monkeypatch, ar
     shown = done.stderr.removesuffix("Run with --help for more information.\n").strip()
     if "empty path" in shown:
         shown = "empty path"
-    assert str(raised.value) == shown
+    # The core's text as it is (some end in a line break the command line prints too).
+    assert str(raised.value).rstrip("\n") == shown
     assert files(folder) == before, "a refused run wrote something"
 
 
