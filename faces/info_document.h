@@ -1,5 +1,5 @@
 #pragma once
-// The description `info --json` prints, made as a JSON document that the
+// What `info --json` prints about a file, made as a JSON document that the
 // command line prints and the Python function `info` hands back as a dict:
 // one maker, so both say the same of a file.
 
@@ -19,7 +19,7 @@ struct InfoDocument {
     nlohmann::json json;
     bool refused = false;      // the file could not be described: json is {"file", "error"}
     std::string refusal;       // why, when refused
-    bool hasProblems = false;  // the description lists problems
+    bool hasProblems = false;  // the document lists problems
 };
 
 // Reads the file (its kind told as infoKindOf() tells it) and describes it.

@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 # Besides the C++ runtimes dpkg-shlibdeps finds for the compiled module.
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-numpy")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "")
-# Each package's description follows the summary line above.
+# Each package's Description field: the summary line above, then this text.
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION
     "The Python package kwxutil reads KWX recordings and DDT files into numpy arrays "
     "and runs the functions of kwxutil-cli on files.")
