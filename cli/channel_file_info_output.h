@@ -1,5 +1,5 @@
 #pragma once
-// kwxutil-cli info for a per-channel waveform file (.kwx001 ...): its header,
+// kwxutil-cli info for a per-channel waveform file (.kwx001 ...), as text: its header,
 // and whether its records and waveform list are all there. Returns the exit
 // status.
 
@@ -7,6 +7,6 @@
 
 namespace kwx::cli {
 
-int printChannelFileInfo(const std::string& path, bool json);
+int printChannelFileInfo(const std::string& path);
 
 }  // namespace kwx::cli

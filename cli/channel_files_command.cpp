@@ -1,10 +1,11 @@
 // kwxutil-cli channel-files: a header file and one waveform file per spike channel.
 
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
 #include "operations/channel_files.h"
 #include "operations/header_file_name.h"
 

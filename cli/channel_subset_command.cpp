@@ -2,14 +2,15 @@
 // (optionally) the continuous channels of a stretch of a KWX file.
 
 #include "app/model/channel_subset_field_bounds.h"
-#include "cli/argument_checks.h"
-#include "cli/cancel_report.h"
-#include "cli/channel_arguments.h"
+#include "cli/argument_refusal.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
-#include "cli/source_facts.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
+#include "faces/channel_arguments.h"
+#include "faces/run_argument_checks.h"
 #include "formats/text_format.h"
 #include "operations/channel_subset.h"
 
@@ -20,39 +21,6 @@ namespace kwx::cli {
 namespace {
 
 using Bounds = ChannelSubsetFieldBounds;
-
-// The values that mean nothing whatever the file; then what the file must
-// have: a start before its end and the event channels named.
-ArgumentProblem checkChannelSubsetArguments(const ChannelSubsetParams& p) {
-    if (p.start == StretchStart::AtTime) {
-        if (auto problem = finiteNumber("--start", p.startSeconds)) return problem;
-    }
-    if (p.end == StretchEnd::AtTime) {
-        if (auto problem = finiteNumber("--end", p.endSeconds)) return problem;
-        if (p.start == StretchStart::AtTime) {
-            if (auto problem = orderedTimes("--start", p.startSeconds, "--end", p.endSeconds)) {
-                return problem;
-            }
-        }
-    }
-    const auto facts = readKwxSourceFacts(p.inputPath);
-    if (!facts) return std::nullopt;
-    if (p.start == StretchStart::AtTime) {
-        if (facts->seconds) {
-            if (auto problem =
-                    startsInsideFile("--start", p.startSeconds, p.inputPath, *facts->seconds)) {
-                return problem;
-            }
-        }
-    } else if (auto problem =
-                   eventChannelInFile("--start-event", p.startEventChannel, p.inputPath, *facts)) {
-        return problem;
-    }
-    if (p.end == StretchEnd::AtEvent) {
-        return eventChannelInFile("--end-event", p.endEventChannel, p.inputPath, *facts);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 

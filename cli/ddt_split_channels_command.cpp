@@ -1,12 +1,13 @@
 // kwxutil-cli ddt-split-channels: one DDT file per channel.
 
 #include "cli/base_option.h"
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
-#include "cli/ddt_input_facts.h"
 #include "cli/input_path.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
+#include "faces/ddt_input_facts.h"
 #include "operations/ddt_output_names.h"
 #include "operations/split_ddt_by_channel.h"
 

@@ -1,20 +1,17 @@
 // kwxutil-cli ddt-split-time: DDT files of a chosen number of seconds each.
 
-#include "cli/argument_checks.h"
+#include "cli/argument_refusal.h"
 #include "cli/base_option.h"
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
-#include "cli/ddt_input_facts.h"
 #include "cli/input_path.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
-#include "formats/ddt_format.h"
-#include "formats/file_error.h"
-#include "formats/file_reader.h"
-#include "operations/ddt_info.h"
+#include "faces/cancel_report.h"
+#include "faces/ddt_input_facts.h"
+#include "faces/run_argument_checks.h"
 #include "operations/ddt_output_names.h"
 #include "operations/split_ddt_by_time.h"
-#include "operations/split_time_seconds.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,40 +20,6 @@
 #include <vector>
 
 namespace kwx::cli {
-namespace {
-
-constexpr const char* kZeroSeconds =
-    "Please enter a non-zero number for the number of seconds per file";
-
-// The seconds per file the run gets, after the seconds rule against the file's
-// total length (kept as a float, as in the dialog).
-std::optional<float> secondsForRun(const std::string& inputPath, double entered, CliHost& host) {
-    if (!acceptsAsDdtSource(inputPath, host)) return std::nullopt;
-    FileReader file;
-    DdtHeaderRead read;
-    try {
-        read = readDdtHeader(file, inputPath);
-    } catch (const FileError& error) {
-        read.message = error.what();
-    }
-    if (!read.ok()) {
-        host.error(read.message);
-        return std::nullopt;
-    }
-    const SecondsPerFile seconds =
-        applySecondsRule(entered, totalLengthField(read.header, read.length));
-    if (seconds.reset) host.notice(kSecondsAboveTotal);  // the run goes on with the whole file
-    return seconds.forRun;
-}
-
-// Zero keeps the dialog's words for it; a negative or non-finite length is
-// refused like any other value that means nothing.
-ArgumentProblem checkSeconds(double seconds) {
-    if (seconds == 0) return std::string("--seconds 0: ") + kZeroSeconds;
-    return positiveAmount("--seconds", seconds, "the length of each file");
-}
-
-}  // namespace
 
 void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(
@@ -73,10 +36,10 @@ void addDdtSplitTimeCommand(CLI::App& app, CommandAction& action) {
     command->callback([&action, params, seconds, base] {
         params->baseOutputName = base.forInput(params->inputPath);
         action = [params, seconds] {
-            if (const int refused = refuseArguments(checkSeconds(*seconds))) return refused;
+            if (const int refused = refuseArguments(checkSplitSeconds(*seconds))) return refused;
             CliHost host;
             const std::optional<float> runSeconds =
-                secondsForRun(params->inputPath, *seconds, host);
+                splitSecondsForRun(params->inputPath, *seconds, host);
             if (!runSeconds) return 1;
             params->secondsPerFile = *runSeconds;
             return finishRun(SplitDdtByTime(*params).run(host), [&] {

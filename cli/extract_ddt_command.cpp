@@ -1,12 +1,13 @@
 // kwxutil-cli extract-ddt: the enabled continuous channels of a KWX recording
 // into one DDT file, optionally with a copy of the recording without them.
 
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
-#include "cli/source_facts.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
+#include "faces/source_facts.h"
 #include "operations/extract_cont_to_ddt.h"
 
 #include <memory>

@@ -6,13 +6,10 @@
 #include "cli/info_findings.h"
 #include "cli/info_refusal.h"
 #include "cli/merge_sessions_output.h"
-#include "formats/file_error.h"
-#include "formats/file_kind.h"
-#include "formats/file_reader.h"
-#include "operations/ddt_info.h"
+#include "faces/info_document.h"
+#include "faces/info_kind.h"
+#include "faces/kept_messages.h"
 #include "operations/recording_info.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -22,84 +19,11 @@
 namespace kwx::cli {
 namespace {
 
-const char* kindText(RecordingKind kind) {
-    switch (kind) {
-        case RecordingKind::ChannelSplitHeaderFile: return "KWX header file";
-        case RecordingKind::CopyWithoutContinuousData: return "KWX without continuous data";
-        case RecordingKind::Recording: break;
-    }
-    return "KWX";
-}
-
-std::string commentText(const KwxFileHeader& h) {
-    std::string text(h.Comment.data(), h.Comment.size());
-    return text.substr(0, text.find('\0'));
-}
-
-nlohmann::json toJson(const std::string& path, const RecordingInfo& info) {
-    const KwxFileHeader& h = info.header;
-    nlohmann::json j;
-    j["file"] = path;
-    j["format"] = "kwx";
-    j["kind"] = kindText(info.kind);
-    j["length"] = info.fileLength;
-    j["header"] = {
-        {"Comment", commentText(h)},
-        {"TickRate", h.TickRate},
-        {"SpikeChannelCount", h.SpikeChannelCount},
-        {"EventChannelCount", h.EventChannelCount},
-        {"SlowChannelCount", h.SlowChannelCount},
-        {"PointsPerWaveform", h.PointsPerWaveform},
-        {"Date", {h.Year, h.Month, h.Day}},
-        {"Time", {h.Hour, h.Minute, h.Second}},
-        {"EventWaveformMode", h.EventWaveformMode},
-        {"WaveformRate", h.WaveformRate},
-        {"LastTimestamp", h.LastTimestamp},
-        {"SlowSampleBits", h.SlowSampleBits},
-    };
-    j["eventChannels"] = nlohmann::json::array();
-    for (const auto& e : info.eventChannels) {
-        j["eventChannels"].push_back({{"name", e.name()}, {"channel", e.Channel}});
-    }
-    j["slowChannels"] = nlohmann::json::array();
-    for (const auto& s : info.slowChannels) {
-        j["slowChannels"].push_back({{"DigitizingFrequency", s.DigitizingFrequency},
-                                     {"Gain", s.Gain},
-                                     {"Enabled", s.Enabled},
-                                     {"PreAmpGain", s.PreAmpGain}});
-    }
-    auto perChannel = [](const std::map<int, uint64_t>& counts) {
-        nlohmann::json out = nlohmann::json::object();
-        for (const auto& [channel, count] : counts) out[std::to_string(channel)] = count;
-        return out;
-    };
-    j["blocks"] = {
-        {"total", info.blockCount},
-        {"spikeBlocksPerChannel", perChannel(info.spikeBlocksPerChannel)},
-        {"eventBlocksPerChannel", perChannel(info.eventBlocksPerChannel)},
-        {"continuousSamplesPerChannel", perChannel(info.continuousSamplesPerChannel)},
-        {"otherBlocks", info.otherBlocks},
-    };
-    if (info.hasBlocks) {
-        j["firstTimestamp"] = info.firstTimestamp;
-        j["lastTimestamp"] = info.lastTimestamp;
-        j["durationSeconds"] = info.durationSeconds;
-    } else {
-        j["firstTimestamp"] = nullptr;
-        j["lastTimestamp"] = nullptr;
-        j["durationSeconds"] = 0.0;
-    }
-    addMergeSessions(path, j);
-    j["problems"] = info.problems;
-    if (!info.notes.empty()) j["notes"] = info.notes;
-    return j;
-}
-
 void printText(const std::string& path, const RecordingInfo& info) {
     const KwxFileHeader& h = info.header;
     std::printf("File:               %s (%llu bytes, %s)\n", path.c_str(),
-                static_cast<unsigned long long>(info.fileLength), kindText(info.kind));
-    std::printf("Comment:            %s\n", commentText(h).c_str());
+                static_cast<unsigned long long>(info.fileLength), recordingKindText(info.kind));
+    std::printf("Comment:            %s\n", headerComment(h).c_str());
     std::printf("Recorded:           %04d-%02d-%02d %02d:%02d:%02d\n", h.Year, h.Month, h.Day,
                 h.Hour, h.Minute, h.Second);
     std::printf("TickRate:           %d ticks/s\n", h.TickRate);
@@ -143,51 +67,33 @@ void printText(const std::string& path, const RecordingInfo& info) {
     printFindings(info.problems, info.notes);
 }
 
-int printRecordingInfo(const std::string& path, bool json) {
+int printRecordingInfo(const std::string& path) {
     RecordingInfo info;
     {
         KeptMessages kept;  // a file that cannot be read at all is refused
         if (readRecordingInfo(path, info, kept) != RunResult::Completed) {
-            return refuseInfo(path, kept.text(), json);
+            return refuseInfo(path, kept.text(), false);
         }
     }
-    if (json) {
-        std::cout << toJson(path, info).dump(2) << '\n';
-    } else {
-        printText(path, info);
-    }
+    printText(path, info);
     return info.problems.empty() ? 0 : 1;
 }
 
-// What the file is by its content, read without exclusive access. A file
-// that is none of the kinds is still surveyed as the kind its extension
-// names, so that a damaged recording gets its problems listed.
+// The JSON document, or the text report of the kind the file is.
 int describe(const std::string& path, bool json, bool forceDdt) {
-    if (forceDdt) return printDdtInfo(path, json);
-    FileKind kind = FileKind::Unknown;
-    try {
-        FileReader file(kFileKindProbeSize);
-        if (!file.openShared(path)) {
-            return refuseInfo(path, "Cannot open original data file '" + path + "'", json);
-        }
-        kind = sniffFileKind(file);
-    } catch (const FileError& error) {
-        return refuseInfo(path, error.what(), json);
+    if (json) {
+        const InfoDocument document = infoDocument(path, forceDdt);
+        std::cout << document.json.dump(2) << '\n';
+        return document.refused || document.hasProblems ? 1 : 0;
     }
-    switch (kind) {
-        case FileKind::Ddt: return printDdtInfo(path, json);
-        case FileKind::ChannelFile: return printChannelFileInfo(path, json);
-        case FileKind::KwxLayout:
-        case FileKind::KwxCutShort: return printRecordingInfo(path, json);
-        case FileKind::Unknown: break;
+    std::string refusal;
+    switch (infoKindOf(path, forceDdt, refusal)) {
+        case InfoKind::Refused: return refuseInfo(path, refusal, false);
+        case InfoKind::Ddt: return printDdtInfo(path);
+        case InfoKind::ChannelFile: return printChannelFileInfo(path);
+        case InfoKind::Recording: break;
     }
-    if (hasDdtExtension(path)) return printDdtInfo(path, json);
-    if (hasKwxExtension(path)) return printRecordingInfo(path, json);
-    return refuseInfo(path,
-                      "'" + path +
-                          "' is none of the files this program reads (a KWX recording, "
-                          "a .kwx0 header file, a per-channel waveform file or a DDT file)",
-                      json);
+    return printRecordingInfo(path);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // kwxutil-cli merge: several KWX files into one, one after the other on a
 // common time axis.
 
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
 #include "operations/merge_file_list.h"
 #include "operations/merge_files.h"
 

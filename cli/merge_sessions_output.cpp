@@ -23,20 +23,4 @@ void printMergeSessions(const std::string& path) {
     }
 }
 
-void addMergeSessions(const std::string& path, nlohmann::json& description) {
-    MergeSurvey survey;
-    surveyMergeSessions(path, survey);
-    if (survey.end == SurveyEnd::NotAMerge) return;
-    if (survey.end != SurveyEnd::Found) {
-        description["sessions"] = nullptr;
-        description["sessionsProblem"] = survey.reason;
-        return;
-    }
-    description["sessions"] = nlohmann::json::array();
-    for (const MergeSession& s : survey.sessions) {
-        description["sessions"].push_back(
-            {{"start", s.start}, {"stop", s.stop}, {"blocks", s.blockCount}});
-    }
-}
-
 }  // namespace kwx::cli

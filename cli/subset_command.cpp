@@ -1,12 +1,13 @@
 // kwxutil-cli subset: the first N MB or a time range of a KWX file.
 
-#include "cli/argument_checks.h"
-#include "cli/cancel_report.h"
+#include "cli/argument_refusal.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
-#include "cli/source_facts.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
+#include "faces/run_argument_checks.h"
 #include "formats/text_format.h"
 #include "operations/save_subset.h"
 
@@ -14,27 +15,6 @@
 #include <memory>
 
 namespace kwx::cli {
-namespace {
-
-// The values that mean nothing whatever the file; then a start past its end.
-ArgumentProblem checkSubsetArguments(const SaveSubsetParams& p, bool toGiven) {
-    if (p.mode == SubsetMode::FirstMegabytes) {
-        return positiveAmount("--first-mb", p.sizeLimitMb, "the size");
-    }
-    if (auto problem = finiteNumber("--from", p.rangeStartSeconds)) return problem;
-    if (toGiven) {
-        if (auto problem = orderedTimes("--from", p.rangeStartSeconds, "--to", p.rangeEndSeconds)) {
-            return problem;
-        }
-    }
-    const auto facts = readKwxSourceFacts(p.sourcePath);
-    if (facts && facts->seconds) {
-        return startsInsideFile("--from", p.rangeStartSeconds, p.sourcePath, *facts->seconds);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 void addSubsetCommand(CLI::App& app, CommandAction& action) {
     auto* command = app.add_subcommand(

@@ -1,11 +1,12 @@
 // kwxutil-cli unmerge: a merged recording back into the files it was merged from.
 
 #include "cli/base_option.h"
-#include "cli/cancel_report.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/input_path.h"
+#include "cli/run_finish.h"
 #include "cli/sync_option.h"
+#include "faces/cancel_report.h"
 #include "operations/ddt_output_names.h"
 #include "operations/unmerge_files.h"
 

@@ -21,10 +21,11 @@ synth/                    formats
 operations/               formats numeric
 app/                      operations formats numeric
 app/model/                operations formats
-cli/                      operations formats numeric synth
-python/                   operations formats numeric
+faces/                    operations formats numeric
+cli/                      faces operations formats numeric synth
+python/                   faces operations formats numeric
 cli/channel_subset_command.cpp  app/model/channel_subset_field_bounds.h  # the dialog's bounds
-cli/channel_arguments.cpp       app/model/channel_subset_field_bounds.h  # the dialog's bounds
+faces/channel_arguments.cpp     app/model/channel_subset_field_bounds.h  # the dialog's bounds
 EOF
 )
 

@@ -2,13 +2,15 @@
 # Installs a build as a user would (`cmake --install`, into a scratch root)
 # and checks the installed tree: the two programs run, and the help page,
 # desktop entry, icons and manual pages are where the desktop and man look
-# for them. Then makes the Debian package (`cpack -G DEB`) and checks what it
+# for them; the Python package, when the build has it, imports from there and
+# runs. Then makes the Debian packages (`cpack -G DEB`) and checks what each
 # holds and what it depends on.
 #
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,12 +42,21 @@ expected=(
   share/man/man1/kwxutil-cli.1.gz
 )
 expectedList() { printf "$1%s\n" "${expected[@]}" | sort; }
+# The Python package: the compiled module and the files beside it.
+python_expected=()
+if [ -d "$build/python/kwxutil" ]; then
+  for file in "$source_dir"/python/kwxutil/*.py "$source_dir"/python/kwxutil/*.pyi \
+    "$source_dir"/python/kwxutil/py.typed "$build"/python/kwxutil/_kwxutil.*.so; do
+    python_expected+=("lib/python3/dist-packages/kwxutil/${file##*/}")
+  done
+fi
+pythonList() { printf "$1%s\n" "${python_expected[@]}" | sort; }
 
 echo "== cmake --install"
 root=$work/root
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
-diff <(cd "$root" && find . -type f | sort) <(expectedList ./usr/) ||
+diff <(cd "$root" && find . -type f | sort) <({ expectedList ./usr/; pythonList ./usr/; } | sort) ||
   fail "the installed files are not the expected ones (left: installed, right: expected)"
 for program in kwxutil kwxutil-cli; do
   [ -x "$usr/bin/$program" ] || fail "bin/$program is not executable"
@@ -98,6 +109,24 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kwxutil" "$work/r
   -O "$work/part.kwx" -FROMSEC 0 -TOSEC 1 || fail "kwxutil's batch failed"
 "$usr/bin/kwxutil-cli" info "$work/part.kwx" >/dev/null || fail "kwxutil's batch output does not verify"
 
+if [ ${#python_expected[@]} -gt 0 ]; then
+  echo "== the installed Python package runs"
+  PYTHONPATH=$usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - \
+    "$usr" "$work/rec.kwx" "$work/part-py.kwx" <<'EOF' || fail "the installed Python package"
+import sys
+import kwxutil
+usr, source, output = sys.argv[1:]
+assert kwxutil.__file__.startswith(usr), kwxutil.__file__
+assert kwxutil._kwxutil.__file__.startswith(usr), kwxutil._kwxutil.__file__
+assert kwxutil.save_subset(source, output, from_=0, to=1) == [output]
+assert kwxutil.info(output)["problems"] == []
+EOF
+  "$usr/bin/kwxutil-cli" subset "$work/rec.kwx" -o "$work/part-cli.kwx" --from 0 --to 1 ||
+    fail "kwxutil-cli subset"
+  cmp -s "$work/part-py.kwx" "$work/part-cli.kwx" ||
+    fail "the installed Python package writes other bytes than kwxutil-cli"
+fi
+
 echo "== Debian package"
 cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   fail "cpack -G DEB: $(cat "$work/cpack.log")"
@@ -115,3 +144,24 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libstdc++6 
   grep -qxF "$package" <<<"$dependedOn" || fail "Depends lacks $package: $depends"
 done
 echo "Depends: $depends"
+
+if [ ${#python_expected[@]} -gt 0 ]; then
+  echo "== Debian package of the Python package"
+  debs=("$work"/package/python3-kwxutil_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no python3-kwxutil_*.deb"
+  deb=${debs[0]}
+  [ "$(dpkg-deb -f "$deb" Package)" = python3-kwxutil ] ||
+    fail "the package is not called python3-kwxutil"
+  diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) <(pythonList ./usr/) ||
+    fail "python3-kwxutil does not hold the Python package (left: package, right: expected)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  dependedOn=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+  for package in python3 python3-numpy libstdc++6 libc6; do
+    grep -qxF "$package" <<<"$dependedOn" || fail "python3-kwxutil's Depends lacks $package: $depends"
+  done
+  # The desktop program needs no Python.
+  if dpkg-deb -f "$work"/package/kwxutil_*.deb Depends | grep -q python; then
+    fail "kwxutil depends on Python"
+  fi
+  echo "python3-kwxutil Depends: $depends"
+fi

@@ -1,9 +1,9 @@
-#include "cli/argument_checks.h"
+#include "faces/argument_checks.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace kwx::cli {
+namespace kwx {
 
 std::string shownNumber(double value) {
     if (std::isnan(value)) return "nan";
@@ -42,11 +42,4 @@ ArgumentProblem startsInsideFile(const std::string& option, double start, const 
            "', which is " + length + " long";
 }
 
-int refuseArguments(const ArgumentProblem& problem) {
-    if (!problem) return 0;
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    std::fflush(stderr);
-    return 2;
-}
-
-}  // namespace kwx::cli
+}  // namespace kwx

@@ -1,15 +1,12 @@
 #pragma once
-// After Ctrl-C: one line on standard error that says the run was cancelled
+// After a cancel: one line that says the run was cancelled
 // and what of its outputs stays, read back from the outputs themselves
 // ("Cancelled: 'x.kwx' keeps the blocks up to 1288.2 s of 4601.0 s").
 
-#include "operations/run_events.h"
-
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace kwx::cli {
+namespace kwx {
 
 // A KWX output cut from a KWX source (subset, channel subset, merge).
 std::string kwxCancelReport(const std::string& output, const std::string& source);
@@ -24,8 +21,4 @@ std::string ddtCancelReport(const std::vector<std::string>& outputs, bool togeth
 // of the per-channel split): which of them exist.
 std::string filesCancelReport(const std::vector<std::string>& outputs, const std::string& remark);
 
-// The exit status of a run (0, 1, or 130 after Ctrl-C, the usual status after
-// an interrupt), printing the report of a cancelled one.
-int finishRun(RunResult result, const std::function<std::string()>& cancelReport);
-
-}  // namespace kwx::cli
+}  // namespace kwx

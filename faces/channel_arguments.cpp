@@ -1,11 +1,11 @@
-#include "cli/channel_arguments.h"
+#include "faces/channel_arguments.h"
 
 #include "app/model/channel_subset_field_bounds.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace kwx::cli {
+namespace kwx {
 namespace {
 
 constexpr int32_t kLowest = ChannelSubsetFieldBounds::kLowestChannel;
@@ -138,4 +138,4 @@ ArgumentProblem expandChannelList(const std::string& option, const std::string& 
     return std::nullopt;
 }
 
-}  // namespace kwx::cli
+}  // namespace kwx

@@ -1,10 +1,10 @@
-#include "cli/ddt_input_facts.h"
+#include "faces/ddt_input_facts.h"
 
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
 
-namespace kwx::cli {
+namespace kwx {
 
 DdtInput readDdtInput(const std::string& path) {
     try {
@@ -17,4 +17,4 @@ DdtInput readDdtInput(const std::string& path) {
     }
 }
 
-}  // namespace kwx::cli
+}  // namespace kwx

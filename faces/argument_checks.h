@@ -1,13 +1,13 @@
 #pragma once
-// Checks of the command-line values that run before any file is touched: each
+// Checks of the values a run is given, made before any file is touched: each
 // gives nothing for a value that can mean something, or the message that
-// names the option and the value. A refused command line exits with 2, like
-// any other usage error.
+// names the option and the value. The command line and the Python functions
+// refuse with the same message (the option's command-line name).
 
 #include <optional>
 #include <string>
 
-namespace kwx::cli {
+namespace kwx {
 
 using ArgumentProblem = std::optional<std::string>;
 
@@ -26,8 +26,4 @@ ArgumentProblem orderedTimes(const std::string& fromOption, double from,
 ArgumentProblem startsInsideFile(const std::string& option, double start, const std::string& path,
                                  double fileSeconds);
 
-// Prints the first problem found to standard error; 2, the status of a usage
-// error, when there was one, 0 otherwise.
-int refuseArguments(const ArgumentProblem& problem);
-
-}  // namespace kwx::cli
+}  // namespace kwx

@@ -1,7 +1,6 @@
-#include "cli/cancel_report.h"
+#include "faces/cancel_report.h"
 
-#include "cli/cli_host.h"
-#include "cli/source_facts.h"
+#include "faces/source_facts.h"
 #include "formats/ddt_format.h"
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -10,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace kwx::cli {
+namespace kwx {
 namespace {
 
 bool exists(const std::string& path) {
@@ -87,12 +86,4 @@ std::string filesCancelReport(const std::vector<std::string>& outputs, const std
     return "Cancelled: " + stay + remark;
 }
 
-int finishRun(RunResult result, const std::function<std::string()>& cancelReport) {
-    if (result == RunResult::Cancelled) {
-        std::fprintf(stderr, "%s\n", cancelReport().c_str());
-        std::fflush(stderr);
-    }
-    return exitStatus(result);
-}
-
-}  // namespace kwx::cli
+}  // namespace kwx

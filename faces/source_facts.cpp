@@ -1,4 +1,4 @@
-#include "cli/source_facts.h"
+#include "faces/source_facts.h"
 
 #include "formats/file_error.h"
 #include "formats/file_reader.h"
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
-namespace kwx::cli {
+namespace kwx {
 
 std::optional<KwxSourceFacts> readKwxSourceFacts(const std::string& path) {
     try {
@@ -55,4 +55,4 @@ ArgumentProblem eventChannelInFile(const std::string& option, int32_t channel,
            std::to_string(channel) + (have.empty() ? " (it has none)" : " (it has " + list + ")");
 }
 
-}  // namespace kwx::cli
+}  // namespace kwx

@@ -5,12 +5,12 @@
 // The dialogs keep their own list rules; the command line hands the run a
 // list of plain numbers.
 
-#include "cli/argument_checks.h"
+#include "faces/argument_checks.h"
 
 #include <cstdint>
 #include <string>
 
-namespace kwx::cli {
+namespace kwx {
 
 // "A-B", or a single channel "A".
 ArgumentProblem parseChannelRange(const std::string& option, const std::string& text, int32_t& from,
@@ -21,4 +21,4 @@ ArgumentProblem parseChannelRange(const std::string& option, const std::string& 
 ArgumentProblem expandChannelList(const std::string& option, const std::string& text,
                                   std::string& listText);
 
-}  // namespace kwx::cli
+}  // namespace kwx

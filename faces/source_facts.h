@@ -2,14 +2,14 @@
 // What the argument checks need to know of a KWX source before a run: how
 // long it is and which event channels it has, read from its headers alone.
 
-#include "cli/argument_checks.h"
+#include "faces/argument_checks.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kwx::cli {
+namespace kwx {
 
 struct KwxSourceFacts {
     // LastTimestamp / TickRate; nothing when the header leaves LastTimestamp at 0.
@@ -26,4 +26,4 @@ std::optional<KwxSourceFacts> readKwxSourceFacts(const std::string& path);
 ArgumentProblem eventChannelInFile(const std::string& option, int32_t channel,
                                    const std::string& path, const KwxSourceFacts& facts);
 
-}  // namespace kwx::cli
+}  // namespace kwx

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kwx::cli {
+namespace kwx {
 
 struct DdtInput {
     int32_t channels = 0;
@@ -14,4 +14,4 @@ struct DdtInput {
 // Zeros when the header cannot be read.
 DdtInput readDdtInput(const std::string& path);
 
-}  // namespace kwx::cli
+}  // namespace kwx
