@@ -63,6 +63,38 @@ void ExclusiveFile::writeAt(uint64_t offset, const void* data, size_t n) {
     }
 }
 
+void ExclusiveFile::writeAt(uint64_t offset, std::span<WritePiece> pieces) {
+    if (const auto fault = io_faults::nextWrite()) {
+        // As for one chunk: part of the bytes may land before the failure.
+        size_t part = fault->bytes;
+        for (const WritePiece& piece : pieces) {
+            const size_t n = std::min(part, piece.size);
+            if (n == 0) break;
+            const Transfer put = file_.writeAt(offset, piece.bytes, n);
+            if (put.error) fail("write", *put.error);
+            offset += n;
+            part -= n;
+        }
+        fail("write", fault->errorNumber != 0 ? fault->errorNumber : ENOSPC);
+    }
+    size_t first = 0;  // pieces before it are written
+    while (true) {
+        while (first < pieces.size() && pieces[first].size == 0) ++first;
+        if (first == pieces.size()) return;
+        const Transfer put = file_.writeAt(offset, pieces.subspan(first));
+        if (put.error) fail("write", *put.error);
+        if (put.bytes == 0) fail("write", ENOSPC);
+        offset += put.bytes;
+        for (size_t done = put.bytes; done > 0;) {
+            const size_t n = std::min(done, pieces[first].size);
+            pieces[first].bytes += n;
+            pieces[first].size -= n;
+            done -= n;
+            if (pieces[first].size == 0) ++first;
+        }
+    }
+}
+
 size_t ExclusiveFile::copyRangeTo(uint64_t offset, ExclusiveFile& destination,
                                   uint64_t destinationOffset, size_t n) {
     size_t limit = n;

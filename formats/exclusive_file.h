@@ -40,6 +40,10 @@ public:
     size_t readAt(uint64_t offset, void* data, size_t n);
     // Writes all n bytes at the given offset.
     void writeAt(uint64_t offset, const void* data, size_t n);
+    // Writes all the pieces one after another from the given offset, in as
+    // few calls as the system allows; the fault seam sees one write. The
+    // pieces are used up on the way.
+    void writeAt(uint64_t offset, std::span<WritePiece> pieces);
     // Copies up to n bytes at `offset` to `destinationOffset` of `destination`,
     // inside the kernel where the system allows it; fewer only at the end of
     // this file. The fault seam sees it as one read and one write.

@@ -64,16 +64,39 @@ void FileWriter::writeThroughBuffer(const void* data, size_t n) {
             return;
         }
     }
-    flush();
-    if (n >= capacity_) {  // also while closed: the system call then reports it
-        file_.writeAt(position_, bytes, n);
-        position_ += n;
-        bufferStart_ = position_;
+    if (n >= capacity_) {
+        writeDirect(bytes, n);
         return;
     }
+    flush();
     std::memcpy(buffer_.get(), bytes, n);
     bufferFill_ = n;
     position_ += n;
+}
+
+void FileWriter::writeDirect(const void* data, size_t n) {
+    flush();
+    file_.writeAt(position_, data, n);  // also while closed: the system call then reports it
+    position_ += n;
+    bufferStart_ = position_;
+}
+
+void FileWriter::writeRuns(std::span<const WritePiece> runs) {
+    size_t total = 0;
+    for (const WritePiece& run : runs) total += run.size;
+    if (total < kDirectRunSize) {
+        for (const WritePiece& run : runs) write(run.bytes, run.size);
+        return;
+    }
+    pieces_.clear();
+    if (bufferFill_ > 0) pieces_.push_back({buffer_.get(), bufferFill_});
+    pieces_.insert(pieces_.end(), runs.begin(), runs.end());
+    const uint64_t start = bufferStart_;
+    bufferFill_ = 0;  // as in flush(): a failed write is not retried
+    bufferStart_ = position_;
+    file_.writeAt(start, std::span<WritePiece>(pieces_));
+    position_ += total;
+    bufferStart_ = position_;
 }
 
 size_t FileWriter::copyFrom(FileReader& source, size_t n) {

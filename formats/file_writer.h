@@ -9,7 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kwx {
 
@@ -18,6 +20,10 @@ class FileReader;
 class FileWriter {
 public:
     static constexpr size_t kDefaultBufferSize = 256 << 10;
+    // Runs of blocks at least this large together go to the system straight
+    // from the caller's memory (writeRun, writeRuns): below it, one system
+    // call costs more than copying them into the buffer.
+    static constexpr size_t kDirectRunSize = 64 << 10;
 
     explicit FileWriter(size_t bufferSize = kDefaultBufferSize) : bufferSize_(bufferSize) {}
     ~FileWriter();
@@ -48,6 +54,21 @@ public:
         }
         writeThroughBuffer(data, n);
     }
+    // Bytes of many whole blocks (a run): a large run goes to the system
+    // straight from the caller's memory, after what the buffer holds, instead
+    // of being copied into the buffer first (still never a system call per
+    // block); a small one is written as write() writes it.
+    void writeRun(const void* data, size_t n) {
+        if (n < kDirectRunSize) {
+            write(data, n);
+            return;
+        }
+        writeDirect(data, n);
+    }
+    // Runs in the caller's memory, written one after another. Large together,
+    // they go with what the buffer holds in one gathered write, without being
+    // copied; else through the buffer, as write() writes them.
+    void writeRuns(std::span<const WritePiece> runs);
     // Appends n bytes of `source` from its position, inside the kernel where the
     // system allows it, moving both on; fewer only at the end of the source.
     size_t copyFrom(FileReader& source, size_t n);
@@ -71,6 +92,8 @@ public:
 
 private:
     void writeThroughBuffer(const void* data, size_t n);
+    // Flushes the buffer, then writes the bytes themselves.
+    void writeDirect(const void* data, size_t n);
     void releaseBuffer();
 
     size_t bufferSize_ = kDefaultBufferSize;
@@ -82,6 +105,7 @@ private:
     size_t bufferFill_ = 0;     // bytes of buffer_ waiting to be written
     uint64_t bufferStart_ = 0;  // file offset where buffer_ goes
     uint64_t position_ = 0;
+    std::vector<WritePiece> pieces_;  // of the last gathered write, kept for its capacity
 };
 
 // Appends n bytes of `source` from its position, read through memory a piece

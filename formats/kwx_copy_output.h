@@ -49,6 +49,8 @@ public:
     uint64_t copyChannelSections(FileReader& source);
     // Appends bytes as they are stored (a whole block, say).
     void write(const void* data, size_t n) { file_.writer().write(data, n); }
+    // Appends runs of whole blocks as they are stored (FileWriter::writeRuns).
+    void writeRuns(std::span<const WritePiece> runs) { file_.writer().writeRuns(runs); }
 
     // Writes `header` over the file header, for the end of a run: what comes
     // next is finish() (a write would go right after the header).

@@ -117,7 +117,7 @@ void KwxOutput::passHeldBlocks(const BlockScanner::Held& held, const uint8_t* by
     if (source == nullptr) {  // no file to copy a run from: written now
         endRun(held.bufferGeneration);
         if (run_.length != 0) flushBlocks();
-        guarded([&] { file_.writer().write(bytes, n); });
+        guarded([&] { file_.writer().writeRun(bytes, n); });
         return;
     }
     joinRun(source, offset, bytes, n, held.bufferGeneration, scanner);
@@ -126,7 +126,7 @@ void KwxOutput::passHeldBlocks(const BlockScanner::Held& held, const uint8_t* by
 void KwxOutput::writeCountedBlocks(const uint8_t* bytes, size_t n) {
     if (n == 0) return;
     if (run_.length != 0) flushBlocks();
-    guarded([&] { file_.writer().write(bytes, n); });
+    guarded([&] { file_.writer().writeRun(bytes, n); });
 }
 
 void KwxOutput::joinRun(FileReader* source, uint64_t offset, const uint8_t* bytes, size_t n,
@@ -154,7 +154,7 @@ void KwxOutput::endRun(uint32_t bufferGeneration) {
     if (run_.length == 0) return;
     if (run_.bytes != nullptr && run_.bufferGeneration == bufferGeneration) {
         const CopyRun run = std::exchange(run_, {});
-        guarded([&] { file_.writer().write(run.bytes, static_cast<size_t>(run.length)); });
+        guarded([&] { file_.writer().writeRun(run.bytes, static_cast<size_t>(run.length)); });
         return;
     }
     flushBlocks();

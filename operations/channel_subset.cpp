@@ -6,6 +6,7 @@
 #include "operations/internal/channel_set.h"
 #include "operations/internal/subset_walk.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kwx {
@@ -24,6 +25,7 @@ public:
     Stretch(const ChannelSubsetParams& p, int32_t tickRate) : p_(p) {
         if (p.start == StretchStart::AtTime) start_ = secondsToTicks(tickRate, p.startSeconds);
         if (p.end == StretchEnd::AtTime) end_ = secondsToTicks(tickRate, p.endSeconds);
+        settleAsStored();
     }
 
     // Every event block may be the start or the end event, kept or not. The
@@ -38,19 +40,30 @@ public:
             end_ = t;
             endFound_ = true;
         }
+        settleAsStored();
     }
 
     bool contains(int64_t t) const { return start_ <= t && t <= end_; }
     // Blocks are roughly in time order, so reading stops a margin past the end event.
     bool pastEnd(int64_t t) const { return endFound_ && t > saturatingAdd(end_, kStopMarginTicks); }
     int64_t start() const { return start_; }
+    // The timestamps a block keeps as stored, [0, asStoredEnd()): in the
+    // stretch, not moved (it starts at 0) and below 2^40; none when it moves.
+    uint64_t asStoredEnd() const { return asStoredEnd_; }
 
 private:
+    void settleAsStored() {
+        constexpr int64_t kLargestStored = (int64_t{1} << 40) - 1;
+        asStoredEnd_ =
+            start_ != 0 || end_ < 0 ? 0 : static_cast<uint64_t>(std::min(end_, kLargestStored)) + 1;
+    }
+
     const ChannelSubsetParams& p_;
     int64_t start_ = kUnknownStamp;
     int64_t end_ = kUnknownStamp;
     bool startFound_ = false;
     bool endFound_ = false;
+    uint64_t asStoredEnd_ = 0;
 };
 
 ChannelSet buildChannelSet(const ChannelSubsetParams& p, RunEvents& host) {
@@ -73,9 +86,8 @@ public:
     int64_t shift() const { return stretch_->start(); }
     // Event blocks are left to choose(): each may start or end the stretch.
     bool keepsAsStored(const KwxBlockHeader& block, uint64_t) const {
-        const int64_t t = block.timestamp();
-        return block.Type != kEventBlock && stretch_->start() == 0 && (t >> 40) == 0 &&
-               stretch_->contains(t) && keeps(block);
+        return block.Type != kEventBlock &&
+               static_cast<uint64_t>(block.timestamp()) < stretch_->asStoredEnd() && keeps(block);
     }
 
 private:

@@ -262,9 +262,10 @@ private:
     }
 
     // The blocks whole in the scanner's buffer, in place, as take() would
-    // take them: the blocks between two continuous ones go to the stripped
-    // output in one write, just before the next continuous block's frames
-    // (and at the end of the buffer). A block that ends the run (a timestamp
+    // take them: the runs of blocks between two continuous ones go to the
+    // stripped output together, from the buffer, once its walk ends (in one
+    // gathered write when they are large), and before the error when a
+    // write of the DDT output fails. A block that ends the run (a timestamp
     // the extraction stops at, a full ring) is left to take(), one by one.
     std::optional<Outcome> walkHeldBlocks(BlockScanner& blocks, FrameRing& ring,
                                           ProgressReporter& progress, uint64_t& walked) {
@@ -279,45 +280,63 @@ private:
         };
         const uint8_t* quiet = quietUntil();
         const uint8_t* copied = at;  // the stripped output has the blocks before this
-        const auto writeStripped = [&] {
-            if (stripped_ && at != copied)
-                stripped_->write(copied, static_cast<size_t>(at - copied));
+        strippedRuns_.clear();
+        const auto endStrippedRun = [&] {
+            if (stripped_ && at != copied) {
+                strippedRuns_.push_back({copied, static_cast<size_t>(at - copied)});
+            }
             copied = at;
         };
         std::optional<Outcome> ended;
-        while (true) {
-            KwxBlockHeader h;
-            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-            if (size == 0 || ExtractContToDdt::breaksTimestampRule(h)) break;
-            if (h.Type == kContinuousBlock) {
-                const int c = channels_.ddtChannelOf(h.Channel);
-                const auto k = static_cast<uint64_t>(heldSampleCount(size));
-                if (c >= 0 && ring.wouldOverflow(c, k)) break;
-                writeStripped();
-                copied = at + size;  // not part of the stripped output
-                if (c >= 0) {
-                    ring.store(c, at + kBlockHeaderSize, k);
-                    ring.takeCompleteFrames(
-                        [this](const uint8_t* bytes, size_t n) { ddt_->writeFrames(bytes, n); });
-                    framesWritten_ = ring.framesTaken();
+        try {
+            while (true) {
+                KwxBlockHeader h;
+                const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+                if (size == 0 || ExtractContToDdt::breaksTimestampRule(h)) break;
+                if (h.Type == kContinuousBlock) {
+                    const int c = channels_.ddtChannelOf(h.Channel);
+                    const auto k = static_cast<uint64_t>(heldSampleCount(size));
+                    if (c >= 0 && ring.wouldOverflow(c, k)) break;
+                    endStrippedRun();
+                    copied = at + size;  // not part of the stripped output
+                    if (c >= 0) {
+                        ring.store(c, at + kBlockHeaderSize, k);
+                        ring.takeCompleteFrames([this](const uint8_t* bytes, size_t n) {
+                            ddt_->writeFrames(bytes, n);
+                        });
+                        framesWritten_ = ring.framesTaken();
+                    }
+                }
+                at += size;
+                ++walked;
+                if (at >= quiet) {
+                    progress.update(
+                        static_cast<double>(held.offset + static_cast<uint64_t>(at - held.bytes)),
+                        total);
+                    quiet = quietUntil();
+                }
+                if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
+                    ended = Outcome::Cancelled;
+                    break;
                 }
             }
-            at += size;
-            ++walked;
-            if (at >= quiet) {
-                progress.update(
-                    static_cast<double>(held.offset + static_cast<uint64_t>(at - held.bytes)),
-                    total);
-                quiet = quietUntil();
+        } catch (...) {
+            try {
+                // As the output's buffer would hold them: they reach the disk when it closes.
+                writeStrippedRuns();
+            } catch (...) {
             }
-            if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
-                ended = Outcome::Cancelled;
-                break;
-            }
+            throw;
         }
-        writeStripped();
+        endStrippedRun();
+        writeStrippedRuns();
         blocks.skipHeld(static_cast<size_t>(at - held.bytes));
         return ended;
+    }
+
+    void writeStrippedRuns() {
+        if (!strippedRuns_.empty()) stripped_->writeRuns(strippedRuns_);
+        strippedRuns_.clear();
     }
 
     Outcome take(const ScannedBlock& block, uint64_t position, FrameRing& ring) {
@@ -364,6 +383,7 @@ private:
     uint64_t length_ = 0;
     std::optional<DdtOutput> ddt_;
     std::optional<KwxCopyOutput> stripped_;
+    std::vector<WritePiece> strippedRuns_;  // of the read buffer at hand, not written yet
     ContinuousChannels channels_;
     uint64_t framesWritten_ = 0;
 };

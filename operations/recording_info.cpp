@@ -150,16 +150,16 @@ private:
                 break;
             }
             const int64_t t = h.timestamp();
-            if (!info_.hasBlocks) {
-                info_.firstTimestamp = t;
-                info_.hasBlocks = true;
-            }
             if (t >= largest) {
                 largest = t;
                 lastLargest = at;
             }
             at += size;
             ++blocks;
+        }
+        if (blocks != 0 && !info_.hasBlocks) {  // the walk began at the first block
+            info_.firstTimestamp = KwxBlockHeader::decode(held.bytes).timestamp();
+            info_.hasBlocks = true;
         }
         reader.skipHeld(static_cast<size_t>(at - held.bytes));
         info_.blockCount += blocks;
@@ -238,28 +238,37 @@ private:
 
     // The per-channel figures in flat tables while the walk runs (a map
     // lookup per block cost more than the rest of the walk), handed to the
-    // info's maps when it ends: a channel has an entry once a block of it was seen.
-    template <int kLargestChannel>
+    // info's maps when it ends: a channel has an entry once a block of it was
+    // seen. A count of blocks is above zero once one was; a sum of samples
+    // (a block may hold none) needs a flag of its own.
+    template <int kLargestChannel, bool kMayAddZero>
     struct ChannelTally {
         std::array<uint64_t, kLargestChannel + 1> values{};
-        std::array<bool, kLargestChannel + 1> seen{};
+        std::array<bool, kMayAddZero ? kLargestChannel + 1 : 0> seen{};
         void add(int channel, uint64_t amount) {
             values[static_cast<size_t>(channel)] += amount;
-            seen[static_cast<size_t>(channel)] = true;
+            if constexpr (kMayAddZero) seen[static_cast<size_t>(channel)] = true;
+        }
+        bool wasSeen(int c) const {
+            if constexpr (kMayAddZero) {
+                return seen[static_cast<size_t>(c)];
+            } else {
+                return values[static_cast<size_t>(c)] != 0;
+            }
         }
         void moveInto(std::map<int, uint64_t>& perChannel) {
             for (int c = 0; c <= kLargestChannel; ++c) {
-                if (!seen[static_cast<size_t>(c)]) continue;
+                if (!wasSeen(c)) continue;
                 perChannel[c] += values[static_cast<size_t>(c)];
                 values[static_cast<size_t>(c)] = 0;
-                seen[static_cast<size_t>(c)] = false;
+                if constexpr (kMayAddZero) seen[static_cast<size_t>(c)] = false;
             }
         }
     };
     struct Tallies {
-        ChannelTally<kMaxSpikeChannel> spikes;
-        ChannelTally<kMaxEventChannel> events;
-        ChannelTally<kMaxSlowChannel> continuousSamples;
+        ChannelTally<kMaxSpikeChannel, false> spikes;  // blocks
+        ChannelTally<kMaxEventChannel, false> events;  // blocks
+        ChannelTally<kMaxSlowChannel, true> continuousSamples;
         void moveInto(RecordingInfo& info) {
             spikes.moveInto(info.spikeBlocksPerChannel);
             events.moveInto(info.eventBlocksPerChannel);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace kwx {
@@ -31,6 +32,12 @@ struct Transfer {
     size_t bytes = 0;
     std::optional<SystemError> error;
     bool destinationFailed = false;  // a copy that failed writing (a full disk)
+};
+
+// Bytes in memory that a gathered write takes, one piece after another.
+struct WritePiece {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
 };
 
 class SystemFile {
@@ -70,6 +77,10 @@ public:
     // the file for a read). Interrupted calls are repeated inside.
     Transfer readAt(uint64_t offset, void* data, size_t n);
     Transfer writeAt(uint64_t offset, const void* data, size_t n);
+    // The pieces one after another from `offset`, gathered where the system
+    // can (at most kMostPiecesPerCall of them in one call).
+    Transfer writeAt(uint64_t offset, std::span<const WritePiece> pieces);
+    static constexpr size_t kMostPiecesPerCall = 256;
     // Copies inside the kernel; nullopt where the system has no such copy
     // between these two files (the caller then goes through memory).
     std::optional<Transfer> copyRangeTo(uint64_t offset, SystemFile& destination,

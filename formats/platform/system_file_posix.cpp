@@ -1,10 +1,12 @@
 #include "formats/platform/system_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace kwx {
@@ -90,6 +92,20 @@ Transfer SystemFile::readAt(uint64_t offset, void* data, size_t n) {
 Transfer SystemFile::writeAt(uint64_t offset, const void* data, size_t n) {
     for (;;) {
         const ssize_t put = ::pwrite(fd(handle_), data, n, static_cast<off_t>(offset));
+        if (put >= 0) return Transfer{static_cast<size_t>(put), std::nullopt};
+        if (errno != EINTR) return Transfer{0, lastError()};
+    }
+}
+
+Transfer SystemFile::writeAt(uint64_t offset, std::span<const WritePiece> pieces) {
+    iovec gathered[kMostPiecesPerCall];
+    const size_t count = std::min(pieces.size(), kMostPiecesPerCall);
+    for (size_t i = 0; i < count; ++i) {
+        gathered[i] = {const_cast<uint8_t*>(pieces[i].bytes), pieces[i].size};
+    }
+    for (;;) {
+        const ssize_t put =
+            ::pwritev(fd(handle_), gathered, static_cast<int>(count), static_cast<off_t>(offset));
         if (put >= 0) return Transfer{static_cast<size_t>(put), std::nullopt};
         if (errno != EINTR) return Transfer{0, lastError()};
     }

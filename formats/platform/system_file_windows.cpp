@@ -105,6 +105,19 @@ Transfer SystemFile::writeAt(uint64_t offset, const void* data, size_t n) {
     return Transfer{0, lastError()};
 }
 
+Transfer SystemFile::writeAt(uint64_t offset, std::span<const WritePiece> pieces) {
+    // A gathered write needs unbuffered files here: the pieces one by one, up
+    // to the first that is not written whole.
+    size_t done = 0;
+    for (const WritePiece& piece : pieces) {
+        const Transfer put = writeAt(offset + done, piece.bytes, piece.size);
+        if (put.error) return done > 0 ? Transfer{done, std::nullopt} : put;
+        done += put.bytes;
+        if (put.bytes < piece.size) break;
+    }
+    return Transfer{done, std::nullopt};
+}
+
 std::optional<Transfer> SystemFile::copyRangeTo(uint64_t, SystemFile&, uint64_t, size_t) {
     return std::nullopt;  // no copy between open files inside the kernel
 }

@@ -156,6 +156,18 @@ TEST(ExtractContToDdt, StrippedFileKeepsEverythingButTheContinuousData) {
     both([](KwxBuilder& b) { b.block(test::blockHeader(9, 3, 0, 250, 1, 2), {42, 43}); });
     kwx.continuous(7, 300, samples(8, 0, 20));
     both([](KwxBuilder& b) { b.spike(0, -1, 400, {}); });
+    // Runs of a read buffer that are large together go out in one gathered
+    // write: 4000 spikes, a continuous block of every channel in turn after
+    // each 100 of them.
+    const std::vector<int16_t> waveform(32, 9);
+    for (int i = 0; i < 4000; ++i) {
+        both([&](KwxBuilder& b) {
+            b.spike(static_cast<int16_t>(i % 2), static_cast<int16_t>(i % 3), 500 + i, waveform);
+        });
+        if (i % 100 == 99) {
+            kwx.continuous(static_cast<int16_t>((i / 100) % 8), 500 + i, samples(1, 0, 20));
+        }
+    }
 
     Extraction x;
     ASSERT_EQ(x.run(kwx), RunResult::Completed);
