@@ -1,5 +1,5 @@
-// Reads a file as the desktop program's recording view does (the surveys of
-// info and the picture's walk beside them) and prints a line of what it found.
+// Reads a file as the desktop program's recording view does (info's survey
+// with the picture drawn from its walk) and prints a line of what it found.
 // Built and timed by bench/recording_view_bench.sh against kwxutil-cli info.
 //   recording_overview_bench FILE
 

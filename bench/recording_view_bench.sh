@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times what the recording view reads against `kwxutil-cli info` on the same
-# 1 GiB synthetic recording in tmpfs: the view's overview (info's surveys and
-# the picture's walk beside them, bench/recording_overview_bench.cpp, built
+# 1 GiB synthetic recording in tmpfs: the view's overview (info's survey with
+# the picture drawn from its walk, bench/recording_overview_bench.cpp, built
 # by this script against the Release build's libraries) and info, taking
 # turns. Prints the medians of the elapsed and processor times and their
 # ratios; the goal is an elapsed ratio of at most 1.5.

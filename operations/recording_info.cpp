@@ -74,11 +74,14 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 // what the blocks add up to.
 class RecordingSurvey {
 public:
-    RecordingSurvey(FileReader& file, const std::string& path, RecordingInfo& info)
-        : file_(file), path_(path), info_(info) {}
+    RecordingSurvey(FileReader& file, const std::string& path, RecordingInfo& info,
+                    SurveyWatcher* watcher)
+        : file_(file), path_(path), info_(info), watcher_(watcher) {}
 
-    void run() {
-        if (!readHeaders()) return;
+    // False when the watcher stopped the walk.
+    bool run() {
+        if (!readHeaders()) return true;
+        if (watcher_ != nullptr) watcher_->headersRead(info_);
         recounted_ = info_.header;
         recounted_.resetCounts();
         try {
@@ -89,8 +92,10 @@ public:
         }
         tallies_.moveInto(info_);
         takeFigures();
+        if (stopped_) return false;
         noteExtractionStops();
         if (walkComplete_ && info_.problems.empty()) checkHeaderAgainstBlocks();
+        return true;
     }
 
 private:
@@ -116,6 +121,11 @@ private:
         ScannedBlock block;
         while (true) {
             walkHeldBlocks(reader);
+            if (watcher_ != nullptr && !watcher_->carryOn(reader.position())) {
+                stopped_ = true;
+                walkComplete_ = false;
+                return;
+            }
             const BlockRead read = reader.next(block);
             if (read == BlockRead::End) return;
             if (read == BlockRead::BadSize) {
@@ -162,6 +172,7 @@ private:
             info_.hasBlocks = true;
         }
         reader.skipHeld(static_cast<size_t>(at - held.bytes));
+        if (watcher_ != nullptr && blocks != 0) watcher_->blocksAsStored(held.bytes, at);
         info_.blockCount += blocks;
         largest_.see(largest);
         if (lastLargest != nullptr) {
@@ -221,6 +232,7 @@ private:
         }
         countBlock(recounted_, h, block.sampleCount);
         tally(h, block.sampleCount);
+        if (watcher_ != nullptr) watcher_->block(h, block.sampleCount);
         return true;
     }
 
@@ -341,15 +353,18 @@ private:
     FileReader& file_;
     const std::string& path_;
     RecordingInfo& info_;
+    SurveyWatcher* watcher_;
     uint64_t firstBlock_ = 0;
     KwxFileHeader recounted_;
     LargestTimestamp largest_;
     Tallies tallies_;
     bool largestIsFileStop_ = false;
     bool walkComplete_ = true;
+    bool stopped_ = false;
 };
 
-Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents& events) {
+Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents& events,
+                        SurveyWatcher* watcher) {
     info = RecordingInfo{};
     // The walk reads past a small buffer, in large pieces, straight into its own.
     FileReader file(64 * 1024);
@@ -361,7 +376,7 @@ Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents&
     }
     info.fileLength = file.length();
     try {
-        RecordingSurvey(file, path, info).run();
+        if (!RecordingSurvey(file, path, info, watcher).run()) return Outcome::Cancelled;
     } catch (const FileError& error) {
         events.error(error.what());
         return Outcome::FileError;
@@ -377,8 +392,10 @@ Outcome surveyRecording(const std::string& path, RecordingInfo& info, RunEvents&
 
 }  // namespace
 
-RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events) {
-    return reportRun(events, [&] { return resultOf(surveyRecording(path, info, events)); });
+RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events,
+                            SurveyWatcher* watcher) {
+    return reportRun(events,
+                     [&] { return resultOf(surveyRecording(path, info, events, watcher)); });
 }
 
 }  // namespace kwx

@@ -48,8 +48,27 @@ struct RecordingInfo {
     std::vector<std::string> notes;
 };
 
+// What a face that shows more than the survey lists (the recording view's
+// picture) sees of the survey's walk, so that it needs no walk of its own.
+class SurveyWatcher {
+public:
+    virtual ~SurveyWatcher() = default;
+    // Once the headers are read, before the first block.
+    virtual void headersRead(const RecordingInfo& info) = 0;
+    // Every block that passes its checks, in file order: the whole blocks
+    // [from, to) as stored, which need no change, or one block as checked
+    // (unit -1 taken as 0).
+    virtual void blocksAsStored(const uint8_t* from, const uint8_t* to) = 0;
+    virtual void block(const KwxBlockHeader& header, int32_t sampleCount) = 0;
+    // Between pieces of the walk, with the file position reached; false
+    // stops the walk.
+    virtual bool carryOn(uint64_t position) = 0;
+};
+
 // A short run (started, ended): Completed with what is wrong with the file in
-// info.problems; Failed, after the error, when the file cannot be read at all.
-RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events);
+// info.problems; Failed, after the error, when the file cannot be read at all;
+// Cancelled when the watcher stopped the walk (info then holds what was seen).
+RunResult readRecordingInfo(const std::string& path, RecordingInfo& info, RunEvents& events,
+                            SurveyWatcher* watcher = nullptr);
 
 }  // namespace kwx

@@ -1,19 +1,16 @@
 #include "operations/recording_overview.h"
 
-#include "formats/block_checks.h"
-#include "formats/block_scanner.h"
 #include "formats/byte_order.h"
 #include "formats/file_error.h"
 #include "formats/file_kind.h"
 #include "formats/file_reader.h"
+#include "formats/held_blocks.h"
 #include "formats/text_format.h"
 #include "operations/internal/outcome.h"
 #include "operations/internal/progress_reporter.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -33,17 +30,6 @@ double RecordingOverview::endSeconds() const {
 }
 
 namespace {
-
-// The messages of a survey that runs on another thread, handed to the run's
-// own events once it is back: a face's events belong to the face's thread.
-class KeptMessages : public RunEvents {
-public:
-    void message(const RunMessage& m) override { messages.push_back(m); }
-    void passTo(RunEvents& events) const {
-        for (const RunMessage& m : messages) events.message(m);
-    }
-    std::vector<RunMessage> messages;
-};
 
 // Only the messages of a survey that runs inside this run: its own started
 // and ended would frame a second run for the face.
@@ -206,85 +192,61 @@ private:
     std::vector<ContinuousGap> gaps_;
 };
 
-void readSlowHeaders(FileReader& file, const KwxFileHeader& header,
-                     std::vector<KwxSlowChannelHeader>& slow) {
-    file.seek(kFileHeaderSize +
-              kChannelHeaderSize * static_cast<uint64_t>(std::max(0, header.SpikeChannelCount)) +
-              kEventChannelHeaderSize *
-                  static_cast<uint64_t>(std::max(0, header.EventChannelCount)));
-    std::vector<uint8_t> record(kSlowChannelHeaderSize);
-    for (int32_t i = 0; i < header.SlowChannelCount; ++i) {
-        if (file.read(record.data(), record.size()) < record.size()) return;
-        slow.push_back(KwxSlowChannelHeader::decode(record.data()));
+// The picture, drawn from the blocks of info's own walk as it goes; the
+// blocks that fail a check are left out, as info's tables leave them out.
+class PictureWatcher : public SurveyWatcher {
+public:
+    PictureWatcher(const OverviewOptions& options, RunEvents& events)
+        : timeline_(options.binCount),
+          events_(events),
+          progress_(events, kOverviewProgressRange, ProgressReporter::Dispatch::BeforeEachValue) {}
+
+    void headersRead(const RecordingInfo& info) override {
+        gaps_.emplace(info.header, info.slowChannels);
+        length_ = static_cast<double>(info.fileLength);
     }
-}
-
-// The picture's walk of a KWX recording. It ends quietly where the file
-// stops making sense: the survey beside it lists why.
-Outcome walkKwxPicture(const std::string& path, const OverviewOptions& options,
-                       RecordingOverview& overview, RunEvents& events) {
-    FileReader file(64 * 1024);
-    if (!file.openShared(path)) return Outcome::Done;
-    const uint64_t length = file.length();
-    KwxFileHeader header;
-    if (!readFileHeader(file, header) || header.dataOffset() > length) return Outcome::Done;
-    std::vector<KwxSlowChannelHeader> slow;
-    readSlowHeaders(file, header, slow);
-    file.seek(header.dataOffset());
-
-    Timeline timeline(options.binCount);
-    GapFinder gaps(header, slow);
-    ProgressReporter progress(events, kOverviewProgressRange,
-                              ProgressReporter::Dispatch::BeforeEachValue);
-    BlockScanner scanner(file, header.dataOffset(), length);
-    ScannedBlock block;
-    Outcome outcome = Outcome::Done;
-    while (scanner.next(block) == BlockRead::Block) {
-        if (checkBlock(block.header, UnsortedUnit::RewriteToZero, scanner.position())) break;
-        timeline.add(block.header);
-        if (block.header.Type == kContinuousBlock) gaps.add(block.header, block.sampleCount);
-        if (progress.update(static_cast<double>(scanner.position()), static_cast<double>(length)) &&
-            events.cancelRequested()) {
-            outcome = Outcome::Cancelled;
-            break;
+    void blocksAsStored(const uint8_t* from, const uint8_t* to) override {
+        KwxBlockHeader h;
+        while (const size_t size = wholeBlockAt(from, static_cast<size_t>(to - from), h)) {
+            block(h, heldSampleCount(size));
+            from += size;
         }
     }
-    timeline.moveInto(overview);
-    gaps.moveInto(overview);
-    return outcome;
-}
+    void block(const KwxBlockHeader& h, int32_t sampleCount) override {
+        timeline_.add(h);
+        if (h.Type == kContinuousBlock) gaps_->add(h, sampleCount);
+    }
+    bool carryOn(uint64_t position) override {
+        return !(progress_.update(static_cast<double>(position), length_) &&
+                 events_.cancelRequested());
+    }
 
-// What `info` reads of a KWX recording, on a thread of its own.
-struct KwxSurveys {
-    RunResult result = RunResult::Failed;
-    KeptMessages kept;
+    void moveInto(RecordingOverview& overview) {
+        timeline_.moveInto(overview);
+        if (gaps_) gaps_->moveInto(overview);
+    }
+
+private:
+    Timeline timeline_;
+    std::optional<GapFinder> gaps_;
+    RunEvents& events_;
+    ProgressReporter progress_;
+    double length_ = 0;
 };
 
-KwxSurveys surveyKwx(const std::string& path, RecordingOverview& overview) {
-    KwxSurveys surveys;
-    surveys.result = readRecordingInfo(path, overview.recording, surveys.kept);
-    if (surveys.result == RunResult::Completed) surveyMergeSessions(path, overview.sessions);
-    return surveys;
-}
-
+// One walk of the file for info's tables and the picture; the sessions of a
+// merged file after it (a file without the merge's marker channels needs no
+// second walk for them).
 Outcome readKwx(const std::string& path, const OverviewOptions& options,
                 RecordingOverview& overview, RunEvents& events) {
     overview.kind = RecordingOverview::Kind::Kwx;
-    auto surveys = std::async(std::launch::async, [&] { return surveyKwx(path, overview); });
-    Outcome picture = Outcome::Done;
-    try {
-        picture = walkKwxPicture(path, options, overview, events);
-    } catch (const FileError&) {
-        // The survey meets the same fault and reports it.
-    }
-    // The survey cannot be stopped: wait for it with the face answering.
-    while (surveys.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        events.dispatchPending();
-    }
-    const KwxSurveys done = surveys.get();
-    done.kept.passTo(events);
-    if (done.result != RunResult::Completed) return Outcome::Stopped;
-    if (picture == Outcome::Cancelled || events.cancelRequested()) return Outcome::Cancelled;
+    MessagesOnly messages(events);
+    PictureWatcher picture(options, events);
+    const RunResult survey = readRecordingInfo(path, overview.recording, messages, &picture);
+    picture.moveInto(overview);
+    if (survey == RunResult::Cancelled) return Outcome::Cancelled;
+    if (survey != RunResult::Completed) return Outcome::Stopped;
+    surveyMergeSessions(path, overview.sessions);
     events.progress(kOverviewProgressRange);
     return Outcome::Done;
 }

@@ -54,8 +54,8 @@ struct RecordingOverview {
     // DDT: exactly what `info` reports.
     DdtInfo ddt;
 
-    // The time axis of a KWX picture: every block up to the first one that
-    // fails a check lies in [origin, origin + binCount x ticksPerBin).
+    // The time axis of a KWX picture: every block that passes its checks
+    // lies in [origin, origin + binCount x ticksPerBin).
     int64_t origin = 0;
     int64_t ticksPerBin = 1;  // a power of two
     int binCount = 0;
@@ -86,13 +86,13 @@ struct OverviewOptions {
 // The progress range of readRecordingOverview.
 constexpr int kOverviewProgressRange = 100;
 
-// A short run like the surveys of info (started, ended): reads `path` once for
-// the picture while info's surveys read it beside it, on a thread of their
-// own; reports progress (0..kOverviewProgressRange), lets pending events
-// through and polls cancelRequested() whenever progress moves. Completed with
-// what is wrong with the file in the surveys' problems; Failed after the
-// error when the file cannot be read or is neither a KWX recording nor a DDT
-// file; Cancelled.
+// A short run like the surveys of info (started, ended): one walk of the file
+// gives info's tables and the picture (a merged file's sessions take a second);
+// reports progress (0..kOverviewProgressRange), lets pending events through
+// and polls cancelRequested() whenever progress moves. Completed with what is
+// wrong with the file in the surveys' problems; Failed after the error when
+// the file cannot be read or is neither a KWX recording nor a DDT file;
+// Cancelled.
 RunResult readRecordingOverview(const std::string& path, RecordingOverview& overview,
                                 RunEvents& events, const OverviewOptions& options = {});
 

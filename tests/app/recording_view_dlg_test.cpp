@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -32,6 +33,7 @@ using kwx::app::CRecordingViewDlg;
 using kwx::app::CSaveSubsetDlg;
 using kwx::app::RecordingPicture;
 using kwx::app::test::DialogTestCase;
+using kwx::app::test::postClick;
 using kwx::app::test::TestDialogContext;
 using kwx::app::test::whenModalOpens;
 using kwx::test::KwxBuilder;
@@ -122,6 +124,7 @@ private slots:
     void mergedFileShowsItsSessions();
     void ddtFileShowsItsHeaderAndTraces();
     void refusalIsShownInABox();
+    void cancelClickedWhileReadingLeavesTheViewEmpty();
     void pictureIsDarkOnlyWhereTheDataIs();
     void draggedRangeOpensSaveSubset();
     void dropOnTheViewShowsTheFile();
@@ -271,6 +274,45 @@ void RecordingViewDlgTest::refusalIsShownInABox() {
              QStringList{QStringLiteral("Cannot open original data file '%1'").arg(missing)});
     QCOMPARE(table(dialog, 1030).rowCount(), 0);
     QVERIFY(dialog.control<QPushButton>(1002)->isEnabled());
+}
+
+// The click is queued while the walk runs; the walk lets pending events
+// through whenever its progress moves, so the click stops it midway. A
+// stopped walk shows nothing and says nothing: the user asked for it.
+void RecordingViewDlgTest::cancelClickedWhileReadingLeavesTheViewEmpty() {
+    KwxBuilder r;
+    r.tickRate(1000).spikeChannels(1);
+    for (int64_t t = 0; t < 20000; ++t) r.spike(0, 0, t, std::vector<int16_t>(200, 1));
+    const QString file = writeRecording(QStringLiteral("long.kwx"), r);
+    TestDialogContext t;
+    CRecordingViewDlg dialog(t.context);
+    dialog.show();
+    auto* cancel = dialog.control<QPushButton>(1015);
+    int cancelClicks = 0;
+    connect(cancel, &QPushButton::clicked, [&] { ++cancelClicks; });
+    bool posted = false;
+    bool cancelEnabledAtClick = false;
+    int lastPosition = 0;
+    auto* progress = dialog.control<QProgressBar>(1007);
+    connect(progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0) lastPosition = value;
+        if (posted || value <= 0) return;
+        posted = true;
+        cancelEnabledAtClick = cancel->isEnabled();
+        postClick(cancel);
+    });
+    dialog.showFile(file);
+
+    QVERIFY(posted);
+    QVERIFY(cancelEnabledAtClick);
+    QCOMPARE(cancelClicks, 1);
+    QVERIFY(lastPosition < progress->maximum());  // the walk never reached the end
+    QCOMPARE(t.messages.messages, QStringList{});
+    QCOMPARE(table(dialog, 1030).rowCount(), 0);
+    QCOMPARE(table(dialog, 1031).rowCount(), 0);
+    QVERIFY(dialog.control<QPushButton>(1002)->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 // Channel 1 fires only in the first half: its row is dark there and light in

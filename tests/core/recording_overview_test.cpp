@@ -66,8 +66,8 @@ protected:
     test::TempDir dir;
 };
 
-// The tables are info's own survey; the picture, walked apart from it, adds
-// up to the same blocks and puts each where its timestamp says.
+// The tables are info's own survey; the picture, drawn from the same walk,
+// adds up to the same blocks and puts each where its timestamp says.
 TEST_F(RecordingOverviewTest, PictureAddsUpToWhatInfoCounts) {
     const std::string path = write("rec.kwx", halfAndWhole().bytes());
     RecordingOverview overview;
@@ -132,8 +132,9 @@ TEST_F(RecordingOverviewTest, BinsWidenToTheWholeDuration) {
     EXPECT_GE(overview.ticksPerBin * overview.binCount, int64_t{1} << 36);
 }
 
-// The picture stops at the first block that fails its check; info lists why.
-TEST_F(RecordingOverviewTest, PictureEndsAtABadBlock) {
+// A block that fails its check is left out of the picture as it is left out
+// of info's tables; the walk goes on past it, and info lists why.
+TEST_F(RecordingOverviewTest, PictureLeavesOutABadBlock) {
     KwxBuilder r;
     r.tickRate(1000).spikeChannels(1);
     r.spike(0, 0, 10, {1}).spike(0, 0, 20, {1});
@@ -143,7 +144,8 @@ TEST_F(RecordingOverviewTest, PictureEndsAtABadBlock) {
     RecordingHost host;
     ASSERT_EQ(read(write("bad.kwx", r.bytes()), overview, host), RunResult::Completed);
     ASSERT_EQ(overview.spikeRows.size(), 1u);
-    EXPECT_EQ(overview.spikeRows[0].total, 2u);
+    EXPECT_EQ(overview.spikeRows[0].total, 3u);
+    EXPECT_EQ(overview.spikeRows[0].total, overview.recording.spikeBlocksPerChannel.at(0));
     EXPECT_FALSE(overview.recording.problems.empty());
 }
 
@@ -220,11 +222,12 @@ TEST_F(RecordingOverviewTest, RefusesWhatItCannotShow) {
     }
 }
 
-// A Cancel stops the picture's walk; the run ends Cancelled once the survey is back.
+// A Cancel stops the one walk midway: the run ends Cancelled with what was seen.
 TEST_F(RecordingOverviewTest, CancelStopsTheWalk) {
     KwxBuilder r;
     r.tickRate(1000).spikeChannels(1);
-    for (int64_t t = 0; t < 20000; ++t) r.spike(0, 0, t, std::vector<int16_t>(32, 1));
+    // Several of the walk's 1 MiB pieces.
+    for (int64_t t = 0; t < 20000; ++t) r.spike(0, 0, t, std::vector<int16_t>(200, 1));
     RecordingOverview overview;
     RecordingHost host;
     host.cancelAfterPositions = 3;
