@@ -14,11 +14,14 @@ namespace {
 constexpr int kEventStrip = 12;  // event ticks along the top
 constexpr int kGapStrip = 8;     // continuous-data gaps along the bottom
 constexpr int kCellWidth = 4;    // pixels of one cell of the heat map
+constexpr int kLabelColumn = 28;  // the spike rows' channel numbers, left of the time axis
+constexpr int kLabelPixels = 10;  // their font's height
 const QColor kBackground(255, 255, 255);
 const QColor kEventColor(40, 40, 40);
 const QColor kSessionColor(30, 80, 220);
 const QColor kGapColor(240, 140, 0);
 const QColor kTraceColor(20, 60, 140);
+const QColor kLabelColor(60, 60, 60);
 
 // White for no spikes, towards dark red for the bin where the channel fires most.
 QColor heat(double share) {
@@ -105,12 +108,36 @@ void paintSessions(QPainter& p, const QRect& area, const RecordingOverview& o) {
     }
 }
 
-void paintKwx(QPainter& p, const QRect& area, const RecordingOverview& o) {
+// Each spike row's channel number beside it; where rows are thinner than the
+// numbers, every few rows, so that numbers never overlap.
+void paintChannelLabels(QPainter& p, const QRect& column, const QRect& rows,
+                        const RecordingOverview& o) {
+    const auto count = static_cast<int>(o.spikeRows.size());
+    if (count == 0) return;
+    QFont font = p.font();
+    font.setPixelSize(kLabelPixels);
+    p.setFont(font);
+    p.setPen(kLabelColor);
+    const int step = std::max(1, (kLabelPixels + 2) * count / std::max(1, rows.height()) + 1);
+    for (int r = 0; r < count; r += step) {
+        const int top = rows.top() + rows.height() * r / count;
+        const int bottom = rows.top() + rows.height() * (r + 1) / count;
+        const int middle = (top + bottom) / 2;
+        const QRect label(column.left(), middle - kLabelPixels, column.width() - 4,
+                          2 * kLabelPixels);
+        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(o.spikeRows[static_cast<size_t>(r)].channel));
+    }
+}
+
+void paintKwx(QPainter& p, const QRect& whole, const RecordingOverview& o) {
+    const QRect area = pictureTimeAxis(o, whole);
     const QRect events(area.left(), area.top(), area.width(), kEventStrip);
     const QRect gaps(area.left(), area.bottom() - kGapStrip + 1, area.width(), kGapStrip);
     const QRect rows(QPoint(area.left(), events.bottom() + 1),
                      QPoint(area.right(), gaps.top() - 1));
     paintSpikeRows(p, rows, o);
+    paintChannelLabels(p, QRect(whole.left(), rows.top(), kLabelColumn, rows.height()), rows, o);
     paintEventTicks(p, events, o);
     paintGaps(p, gaps, o);
     paintSessions(p, area, o);
@@ -149,6 +176,11 @@ void paintDdt(QPainter& p, const QRect& area, const RecordingOverview& o) {
 
 }  // namespace
 
+QRect pictureTimeAxis(const RecordingOverview& overview, const QRect& area) {
+    if (overview.kind == RecordingOverview::Kind::Ddt) return area;
+    return area.adjusted(std::min(kLabelColumn, area.width() / 2), 0, 0, 0);
+}
+
 void paintRecordingPicture(QPainter& painter, const QRect& area,
                            const RecordingOverview& overview) {
     painter.fillRect(area, kBackground);
@@ -178,8 +210,11 @@ void RecordingPicture::setOverview(const RecordingOverview* overview) {
 }
 
 double RecordingPicture::secondsAt(int x) const {
-    if (!overview_ || width() <= 0) return 0.0;
-    const double share = std::clamp(static_cast<double>(x) / width(), 0.0, 1.0);
+    if (!overview_) return 0.0;
+    const QRect axis = pictureTimeAxis(*overview_, rect());
+    if (axis.width() <= 0) return 0.0;
+    const double share =
+        std::clamp(static_cast<double>(x - axis.left()) / axis.width(), 0.0, 1.0);
     return overview_->startSeconds() +
            share * (overview_->endSeconds() - overview_->startSeconds());
 }

@@ -5,7 +5,8 @@
 // along the top, a blue line at each session of a merged file and orange
 // marks along the bottom where continuous data has gaps; for a DDT file a
 // thumbnail of each channel's trace (the lowest to the highest sample of each
-// column). A range dragged with the mouse is offered as a time range.
+// column). A KWX picture numbers its spike rows by channel in a column on
+// its left. A range dragged with the mouse is offered as a time range.
 
 #include <QImage>
 #include <QWidget>
@@ -22,6 +23,9 @@ namespace kwx::app {
 // Paints `overview` into `area` of `painter`; the same drawing in the widget,
 // the tests and the screenshots.
 void paintRecordingPicture(QPainter& painter, const QRect& area, const RecordingOverview& overview);
+// The part of `area` the time axis spans: all of it for a DDT file; a KWX
+// picture keeps a column on the left for the channel numbers.
+QRect pictureTimeAxis(const RecordingOverview& overview, const QRect& area);
 // The picture alone, as an image of the given size.
 QImage renderRecordingPicture(const RecordingOverview& overview, QSize size);
 

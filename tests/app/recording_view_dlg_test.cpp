@@ -237,9 +237,10 @@ void RecordingViewDlgTest::mergedFileShowsItsSessions() {
     // The second session's line is drawn where its start lies.
     const RecordingOverview& o = dialog.overview();
     const QImage image = kwx::app::renderRecordingPicture(o, QSize(400, 100));
+    const QRect axis = kwx::app::pictureTimeAxis(o, image.rect());
     const double share = static_cast<double>(survey.sessions[1].start - o.origin) /
                          (static_cast<double>(o.binCount) * o.ticksPerBin);
-    const int x = static_cast<int>(share * 400);
+    const int x = axis.left() + static_cast<int>(share * axis.width());
     QCOMPARE(qBlue(image.pixel(x, 50)) > 150 && qRed(image.pixel(x, 50)) < 100, true);
 }
 
@@ -327,7 +328,11 @@ void RecordingViewDlgTest::pictureIsDarkOnlyWhereTheDataIs() {
     const int width = 500, height = 120;
     const QImage image = kwx::app::renderRecordingPicture(o, QSize(width, height));
     const double end = o.endSeconds();
-    auto xAt = [&](double seconds) { return static_cast<int>(seconds / end * width); };
+    const QRect axis = kwx::app::pictureTimeAxis(o, image.rect());
+    QVERIFY(axis.left() > 0 && axis.right() == width - 1);
+    auto xAt = [&](double seconds) {
+        return axis.left() + static_cast<int>(seconds / end * axis.width());
+    };
 
     const int rowsTop = 12, rowsBottom = height - 8;
     const int firstRow = rowsTop + (rowsBottom - rowsTop) / 4;
@@ -337,9 +342,16 @@ void RecordingViewDlgTest::pictureIsDarkOnlyWhereTheDataIs() {
         QVERIFY2(light(image.pixel(x, firstRow)), qPrintable(QString::number(x)));
     }
     QVERIFY(darkPixels(image, secondRow, xAt(0.2), xAt(9.8)) > (xAt(9.8) - xAt(0.2)) * 9 / 10);
+    // Each row's channel number stands left of the time axis, at the row's height.
+    for (int y : {firstRow, secondRow}) {
+        int inLabel = 0;
+        for (int dy = -3; dy <= 3; ++dy) inLabel += darkPixels(image, y + dy, 0, axis.left());
+        QVERIFY2(inLabel > 0, qPrintable(QString::number(y)));
+    }
+    QCOMPARE(darkPixels(image, 6, 0, axis.left()), 0);  // nothing beside the event ticks
 
     int ticks = 0;
-    for (int x = 0; x < width; ++x) ticks += dark(image.pixel(x, 6)) ? 1 : 0;
+    for (int x = axis.left(); x < width; ++x) ticks += dark(image.pixel(x, 6)) ? 1 : 0;
     QVERIFY(ticks >= 10);
     const QRgb inGap = image.pixel(xAt(5.0), height - 4);
     QVERIFY(qRed(inGap) > 200 && qBlue(inGap) < 60);
