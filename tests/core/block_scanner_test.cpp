@@ -83,23 +83,36 @@ std::vector<ScannerCase> scannerCases() {
     };
 }
 
+// A case's bytes in two files (each open holds its file exclusively), both
+// opened at the first block: one for the reference walk, one for the scanner
+// (a buffer of under three blocks, so that blocks cross its refills).
+struct CaseFiles {
+    uint64_t first = 0;
+    FileReader reference;
+    FileReader scanned{64};
+};
+
+void openCase(const test::TempDir& dir, const std::vector<uint8_t>& bytes, CaseFiles& files) {
+    test::writeFileBytes(dir.path("a.kwx"), bytes);
+    test::writeFileBytes(dir.path("b.kwx"), bytes);
+    files.first = KwxFileHeader::decode(bytes.data()).dataOffset();
+    ASSERT_TRUE(files.reference.open(dir.path("a.kwx")));
+    ASSERT_TRUE(files.scanned.open(dir.path("b.kwx")));
+    files.reference.seek(files.first);
+    files.scanned.seek(files.first);
+}
+
 TEST(BlockScanner, AgreesWithTheReferenceWalk) {
     const std::vector<ScannerCase> cases = scannerCases();
     test::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = c.kwx.bytes();
-        test::writeFileBytes(dir.path("a.kwx"), bytes);  // each open holds its file exclusively
-        test::writeFileBytes(dir.path("b.kwx"), bytes);
-        const uint64_t first = KwxFileHeader::decode(bytes.data()).dataOffset();
-        FileReader a;
-        FileReader b(64);
-        ASSERT_TRUE(a.open(dir.path("a.kwx")));
-        ASSERT_TRUE(b.open(dir.path("b.kwx")));
-        a.seek(first);
-        b.seek(first);
-        ReferenceWalk reader(a, first, a.length());
-        BlockScanner scanner(b, first, b.length(), 3000);  // a buffer of under three blocks
+        CaseFiles files;
+        ASSERT_NO_FATAL_FAILURE(openCase(dir, bytes, files));
+        const uint64_t first = files.first;
+        ReferenceWalk reader(files.reference, first, files.reference.length());
+        BlockScanner scanner(files.scanned, first, files.scanned.length(), 3000);
         BlockScanner inMemory(bytes, first);
         KwxBlock expected;
         ScannedBlock got;
@@ -138,17 +151,10 @@ TEST(BlockScanner, HeldBlocksAndNextTogetherAgreeWithTheReferenceWalk) {
     for (const ScannerCase& c : scannerCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = c.kwx.bytes();
-        test::writeFileBytes(dir.path("a.kwx"), bytes);
-        test::writeFileBytes(dir.path("b.kwx"), bytes);
-        const uint64_t first = KwxFileHeader::decode(bytes.data()).dataOffset();
-        FileReader a;
-        FileReader b(64);
-        ASSERT_TRUE(a.open(dir.path("a.kwx")));
-        ASSERT_TRUE(b.open(dir.path("b.kwx")));
-        a.seek(first);
-        b.seek(first);
-        ReferenceWalk reader(a, first, a.length());
-        BlockScanner scanner(b, first, b.length(), 3000);
+        CaseFiles files;
+        ASSERT_NO_FATAL_FAILURE(openCase(dir, bytes, files));
+        ReferenceWalk reader(files.reference, files.first, files.reference.length());
+        BlockScanner scanner(files.scanned, files.first, files.scanned.length(), 3000);
         KwxBlock expected;
         ScannedBlock got;
         int held = 0;
