@@ -32,18 +32,26 @@ inline int32_t heldSampleCount(size_t blockSize) {
 // For a block to be written as stored: counts it into the tables and says
 // true when it passes the checks unchanged (passesAsStored); otherwise counts
 // nothing and says false. One look at the type for both, as countBlock() after
-// passesAsStored() would count.
+// passesAsStored() would count. `blockSize` is what wholeBlockAt() gave: a
+// spike block needs only whether it has samples, not how many.
 inline bool countIfPassesAsStored(KwxFileHeader& counts, const KwxBlockHeader& block,
-                                  int32_t sampleCount) {
+                                  size_t blockSize) {
     const int channel = block.Channel;
     // Spike blocks first: most blocks are.
     if (block.Type == kSpikeBlock) {
-        if (channel < 0 || channel > kMaxSpikeChannel || block.Unit < 0) return false;
-        if (block.Unit < kCountedUnits) {
-            detail::addToCell(counts.TimestampCounts[channel][block.Unit], 1);
-            if (sampleCount > 0) detail::addToCell(counts.WaveformCounts[channel][block.Unit], 1);
+        // 0..kMaxSpikeChannel in one unsigned test of the 16-bit field.
+        if (static_cast<uint16_t>(block.Channel) > kMaxSpikeChannel) return false;
+        // Units 0..4 in one unsigned test; a negative unit, above them as
+        // unsigned, is refused.
+        const auto unit = static_cast<uint16_t>(block.Unit);
+        if (unit < kCountedUnits) {
+            detail::addToCell(counts.TimestampCounts[channel][unit], 1);
+            if (blockSize > kBlockHeaderSize) {
+                detail::addToCell(counts.WaveformCounts[channel][unit], 1);
+            }
+            return true;
         }
-        return true;
+        return block.Unit >= 0;
     }
     if (block.Type == kEventBlock) {
         if (channel < 0 || channel > kMaxEventChannel) return false;
@@ -52,7 +60,7 @@ inline bool countIfPassesAsStored(KwxFileHeader& counts, const KwxBlockHeader& b
     }
     if (block.Type == kContinuousBlock) {
         if (channel < 0 || channel > kMaxSlowChannel) return false;
-        detail::addToCell(counts.EventCounts[kSlowCountBase + channel], sampleCount);
+        detail::addToCell(counts.EventCounts[kSlowCountBase + channel], heldSampleCount(blockSize));
         return true;
     }
     return true;

@@ -117,7 +117,7 @@ inline SubsetRun::Choice ChannelSubsetRun::choose(const KwxBlockHeader& block,
 
 inline bool ChannelSubsetRun::keeps(const KwxBlockHeader& block) const {
     switch (block.Type) {
-        case kSpikeBlock: return channels_.contains(block.Channel);
+        case kSpikeBlock: return channels_.containsField(block.Channel);
         case kContinuousBlock: return p_.saveAnalog;
         default: return true;  // events and blocks of other types
     }

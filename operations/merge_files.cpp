@@ -292,7 +292,7 @@ std::optional<Outcome> MergeRun::walkHeldBlocks(BlockScanner& scanner) {
         const int64_t t = h.timestamp();
         const int64_t ticks = restamp ? saturatingAdd(t, fileOffset_) : t;
         if ((!restamp && (t >> 40) != 0) ||
-            !countIfPassesAsStored(counts, h, heldSampleCount(size))) {
+            !countIfPassesAsStored(counts, h, size)) {
             break;
         }
         if (restamp) {

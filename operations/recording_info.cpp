@@ -120,11 +120,14 @@ private:
         BlockScanner reader(file_, firstBlock_, info_.fileLength);
         ScannedBlock block;
         while (true) {
-            walkHeldBlocks(reader);
-            if (watcher_ != nullptr && !watcher_->carryOn(reader.position())) {
-                stopped_ = true;
-                walkComplete_ = false;
-                return;
+            const HeldRun counted = walkHeldBlocks(reader);
+            if (watcher_ != nullptr) {
+                if (counted.from != counted.to) watcher_->blocksAsStored(counted.from, counted.to);
+                if (!watcher_->carryOn(reader.position())) {
+                    stopped_ = true;
+                    walkComplete_ = false;
+                    return;
+                }
             }
             const BlockRead read = reader.next(block);
             if (read == BlockRead::End) return;
@@ -144,8 +147,15 @@ private:
 
     // The blocks whole in the reader's buffer, in place, as long as they need
     // nothing but counting: one that breaks the timestamp rule, fails a check
-    // or has its unit rewritten is left to next() and takeBlock.
-    void walkHeldBlocks(BlockScanner& reader) {
+    // or has its unit rewritten is left to next() and takeBlock. Returns the
+    // blocks it counted, as they lie in the buffer. A function of its own:
+    // inlined into walkBlocks, whose calls clobber registers, the loop kept
+    // its values on the stack (9 instructions more a block).
+    struct HeldRun {
+        const uint8_t* from;
+        const uint8_t* to;
+    };
+    [[gnu::noinline]] HeldRun walkHeldBlocks(BlockScanner& reader) {
         const BlockScanner::Held held = reader.held();
         const uint8_t* at = held.bytes;
         const uint8_t* const end = held.bytes + held.size;
@@ -156,7 +166,7 @@ private:
             KwxBlockHeader h;
             const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
             if (size == 0 || ExtractContToDdt::breaksTimestampRule(h) ||
-                !countAndTallyIfPasses(h, heldSampleCount(size))) {
+                !countAndTallyIfPasses(h, size)) {
                 break;
             }
             const int64_t t = h.timestamp();
@@ -172,26 +182,31 @@ private:
             info_.hasBlocks = true;
         }
         reader.skipHeld(static_cast<size_t>(at - held.bytes));
-        if (watcher_ != nullptr && blocks != 0) watcher_->blocksAsStored(held.bytes, at);
         info_.blockCount += blocks;
         largest_.see(largest);
         if (lastLargest != nullptr) {
             const KwxBlockHeader h = KwxBlockHeader::decode(lastLargest);
             largestIsFileStop_ = h.Type == kEventBlock && h.Channel == MergeFiles::kFileStopChannel;
         }
+        return {held.bytes, at};
     }
 
     // checkBlock, countBlock and tally in one look at the type: false, with
     // nothing counted, unless the block passes its checks as stored.
-    bool countAndTallyIfPasses(const KwxBlockHeader& h, int32_t sampleCount) {
+    // `blockSize` is what wholeBlockAt() gave.
+    bool countAndTallyIfPasses(const KwxBlockHeader& h, size_t blockSize) {
         const int channel = h.Channel;
         if (h.Type == kSpikeBlock) {
-            if (channel < 0 || channel > kMaxSpikeChannel || h.Unit < 0) return false;
-            if (h.Unit < kCountedUnits) {
-                detail::addToCell(recounted_.TimestampCounts[channel][h.Unit], 1);
-                if (sampleCount > 0) {
-                    detail::addToCell(recounted_.WaveformCounts[channel][h.Unit], 1);
+            if (channel < 0 || channel > kMaxSpikeChannel) return false;
+            // Units 0..4 in one unsigned test; a negative unit is refused.
+            const auto unit = static_cast<uint16_t>(h.Unit);
+            if (unit < kCountedUnits) {
+                detail::addToCell(recounted_.TimestampCounts[channel][unit], 1);
+                if (blockSize > kBlockHeaderSize) {
+                    detail::addToCell(recounted_.WaveformCounts[channel][unit], 1);
                 }
+            } else if (h.Unit < 0) {
+                return false;
             }
             tallies_.spikes.add(channel, 1);
         } else if (h.Type == kEventBlock) {
@@ -200,6 +215,7 @@ private:
             tallies_.events.add(channel, 1);
         } else if (h.Type == kContinuousBlock) {
             if (channel < 0 || channel > kMaxSlowChannel) return false;
+            const int32_t sampleCount = heldSampleCount(blockSize);
             detail::addToCell(recounted_.EventCounts[kSlowCountBase + channel], sampleCount);
             tallies_.continuousSamples.add(channel, static_cast<uint64_t>(sampleCount));
         } else {

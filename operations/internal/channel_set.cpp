@@ -32,8 +32,8 @@ int32_t channelTokenValue(std::string_view token) {
 ChannelSet ChannelSet::range(int32_t from, int32_t to) {
     ChannelSet set;
     // Channels beyond the 16-bit field can never match, so the range is clipped to it.
-    const int64_t first = std::max<int64_t>(from, kLowest);
-    const int64_t last = std::min<int64_t>(to, kHighest);
+    const int64_t first = std::max<int64_t>(from, INT16_MIN);
+    const int64_t last = std::min<int64_t>(to, INT16_MAX);
     for (int64_t channel = first; channel <= last; ++channel) {
         set.add(static_cast<int32_t>(channel));
     }
@@ -47,8 +47,12 @@ ChannelSet ChannelSet::list(const std::vector<int32_t>& channels) {
 }
 
 void ChannelSet::add(int32_t channel) {
-    if (channel < kLowest || channel > kHighest) return;
-    members_.set(static_cast<size_t>(channel - kLowest));
+    if (channel < INT16_MIN || channel > INT16_MAX) return;
+    members_[static_cast<uint16_t>(channel)] = 1;
+}
+
+bool ChannelSet::empty() const {
+    return std::none_of(members_.begin(), members_.end(), [](uint8_t m) { return m != 0; });
 }
 
 ParsedChannelList parseChannelList(std::string_view text) {

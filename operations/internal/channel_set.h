@@ -2,7 +2,6 @@
 // The spike channels a channel subset keeps: every channel of a range, or the
 // channels of a list the user typed ("3, 5,7").
 
-#include <bitset>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -10,7 +9,8 @@
 namespace kwx {
 
 // Membership over every value a block's 16-bit channel field can hold, so a
-// lookup costs the same however many channels were chosen.
+// lookup costs the same however many channels were chosen: a byte per value,
+// indexed by the field's 16 bits, one load for the walk's test of a block.
 class ChannelSet {
 public:
     // Every channel from `from` to `to`, both included; empty when from > to.
@@ -19,15 +19,17 @@ public:
 
     void add(int32_t channel);
     bool contains(int32_t channel) const {
-        if (channel < kLowest || channel > kHighest) return false;
-        return members_.test(static_cast<size_t>(channel - kLowest));
+        if (channel < INT16_MIN || channel > INT16_MAX) return false;
+        return containsField(static_cast<int16_t>(channel));
     }
-    bool empty() const { return members_.none(); }
+    // A block's channel field.
+    bool containsField(int16_t channel) const {
+        return members_[static_cast<uint16_t>(channel)] != 0;
+    }
+    bool empty() const;
 
 private:
-    static constexpr int32_t kLowest = INT16_MIN;
-    static constexpr int32_t kHighest = INT16_MAX;
-    std::bitset<kHighest - kLowest + 1> members_;
+    std::vector<uint8_t> members_ = std::vector<uint8_t>(size_t{1} << 16, 0);
 };
 
 struct ParsedChannelList {

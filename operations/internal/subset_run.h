@@ -69,6 +69,15 @@ private:
     Outcome writeHeader();
     Outcome copy();
     RunResult closeFiles(Outcome outcome);
+    // How a walk of the blocks held in the scanner's buffer ended: at a block
+    // it leaves to next() (kept but not as stored when `single`), or with the
+    // walk's outcome.
+    struct HeldWalk {
+        std::optional<Outcome> ended;
+        bool single = false;
+    };
+    template <class Chooser>
+    HeldWalk walkHeld(BlockScanner& scanner, Chooser& chooser);
     // A block the walk does not take in place: chosen, checked, passed on.
     template <class Chooser>
     std::optional<Outcome> takeBlock(ScannedBlock& block, BlockScanner& scanner, Chooser& chooser);

@@ -22,78 +22,16 @@ namespace kwx {
 
 template <class Chooser>
 Outcome SubsetRun::walkBlocks(BlockScanner& scanner, Chooser& chooser) {
-    KwxFileHeader& counts = output_.header();
-    const double total = static_cast<double>(inputLength_);
     ScannedBlock block;
     while (true) {
-        const BlockScanner::Held held = scanner.held();
-        const uint8_t* const end = held.bytes + held.size;
-        // Where the progress may move next: update() says nothing before it.
-        const auto quietUntil = [&] {
-            const uint64_t quiet = progress_.quietBelow(total);
-            return quiet > held.offset
-                       ? held.bytes + std::min<uint64_t>(quiet - held.offset, held.size)
-                       : held.bytes;
-        };
-        const uint8_t* quiet = quietUntil();
-        // The source position of a byte of the buffer: its address plus this.
-        const uint64_t bias = held.offset - reinterpret_cast<uintptr_t>(held.bytes);
-        const uint8_t* at = held.bytes;
-        // [runStart, runEnd): kept blocks in a row, not handed over yet.
-        const uint8_t* runStart = at;
-        const uint8_t* runEnd = at;
-        int64_t largest = 0;
-        std::optional<Outcome> ended;
-        bool single = false;  // the block at `at` is kept, but not as stored
-        while (true) {
-            KwxBlockHeader h;
-            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-            if (size == 0) break;
-            const uint8_t* const next = at + size;
-            const uint64_t after = reinterpret_cast<uintptr_t>(next) + bias;
-            const bool asStored = chooser.keepsAsStored(h, after);
-            const Choice choice = asStored ? Choice::Keep : chooser.choose(h, after);
-            if (choice == Choice::Keep) {
-                const int64_t t = h.timestamp();
-                // Written as stored: not moved, no bits above the 40 written,
-                // nothing for the checks to refuse or rewrite (then counted).
-                if ((!asStored && (chooser.shift() | (t >> 40)) != 0) ||
-                    !countIfPassesAsStored(counts, h, heldSampleCount(size))) {
-                    single = true;
-                    break;
-                }
-                largest = std::max(largest, t);
-                if (at != runEnd) {
-                    handOver(held, runStart, runEnd, largest, scanner);
-                    runStart = at;
-                }
-                runEnd = next;
-            } else if (choice == Choice::Skip) {
-                at = next;
-                continue;
-            } else if (choice != Choice::Leave) {
-                ended = choice == Choice::End ? Outcome::Done : Outcome::Stopped;
-                break;
-            }
-            at = next;
-            if (at >= quiet) {
-                if (progressSaysStop(after)) {
-                    ended = Outcome::Cancelled;
-                    break;
-                }
-                quiet = quietUntil();
-            }
-        }
-        // Everything counted is handed over before anything can end the walk.
-        handOver(held, runStart, runEnd, largest, scanner);
-        if (ended) return *ended;
-        scanner.skipHeld(static_cast<size_t>(at - held.bytes));
+        const HeldWalk walked = walkHeld(scanner, chooser);
+        if (walked.ended) return *walked.ended;
 
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::BadSize) return stopWith(host_, scanner.failureMessage());
         // The end, or a block cut short by it.
         if (read != BlockRead::Block) return Outcome::Done;
-        if (single) {  // chosen already
+        if (walked.single) {  // chosen already
             if (const Outcome kept = keepBlock(block, chooser.shift(), scanner);
                 kept != Outcome::Done) {
                 return kept;
@@ -103,6 +41,79 @@ Outcome SubsetRun::walkBlocks(BlockScanner& scanner, Chooser& chooser) {
             return *taken;
         }
     }
+}
+
+// The blocks whole in the scanner's buffer, in place. A function of its own:
+// inlined into walkBlocks, whose calls clobber registers, the loop would keep
+// its values on the stack.
+template <class Chooser>
+[[gnu::noinline]] SubsetRun::HeldWalk SubsetRun::walkHeld(BlockScanner& scanner, Chooser& chooser) {
+    KwxFileHeader& counts = output_.header();
+    const double total = static_cast<double>(inputLength_);
+    const BlockScanner::Held held = scanner.held();
+    const uint8_t* const end = held.bytes + held.size;
+    // Where the progress may move next: update() says nothing before it.
+    const auto quietUntil = [&] {
+        const uint64_t quiet = progress_.quietBelow(total);
+        return quiet > held.offset ? held.bytes + std::min<uint64_t>(quiet - held.offset, held.size)
+                                   : held.bytes;
+    };
+    const uint8_t* quiet = quietUntil();
+    // The source position of a byte of the buffer: its address plus this.
+    const uint64_t bias = held.offset - reinterpret_cast<uintptr_t>(held.bytes);
+    const uint8_t* at = held.bytes;
+    // [runStart, runEnd): kept blocks in a row, not handed over yet.
+    const uint8_t* runStart = at;
+    const uint8_t* runEnd = at;
+    int64_t largest = 0;
+    HeldWalk walked;
+    while (true) {
+        KwxBlockHeader h;
+        const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+        if (size == 0) break;
+        const uint8_t* const next = at + size;
+        const uint64_t after = reinterpret_cast<uintptr_t>(next) + bias;
+        const bool asStored = chooser.keepsAsStored(h, after);
+        // choose() gets a header of its own: given `h`, whose address it
+        // takes where it is not inlined, the walk would keep every block's
+        // header in memory.
+        const Choice choice =
+            asStored ? Choice::Keep : chooser.choose(KwxBlockHeader::decode(at), after);
+        if (choice == Choice::Keep) {
+            const int64_t t = h.timestamp();
+            // Written as stored: not moved, no bits above the 40 written,
+            // nothing for the checks to refuse or rewrite (then counted).
+            if ((!asStored && (chooser.shift() | (t >> 40)) != 0) ||
+                !countIfPassesAsStored(counts, h, size)) {
+                walked.single = true;  // the block at `at` is kept, but not as stored
+                break;
+            }
+            largest = std::max(largest, t);
+            if (at != runEnd) {
+                handOver(held, runStart, runEnd, largest, scanner);
+                runStart = at;
+            }
+            runEnd = next;
+        } else if (choice == Choice::Skip) {
+            at = next;
+            continue;
+        } else if (choice != Choice::Leave) {
+            walked.ended = choice == Choice::End ? Outcome::Done : Outcome::Stopped;
+            break;
+        }
+        at = next;
+        if (at >= quiet) {
+            if (progressSaysStop(after)) {
+                walked.ended = Outcome::Cancelled;
+                break;
+            }
+            quiet = quietUntil();
+        }
+    }
+    // Everything counted is handed over before anything can end the walk.
+    handOver(held, runStart, runEnd, largest, scanner);
+    if (!walked.ended) scanner.skipHeld(static_cast<size_t>(at - held.bytes));
+    return walked;
 }
 
 // One block handed out by the scanner; an outcome when it ends the walk.
