@@ -50,8 +50,9 @@ protected:
     // Before the first block: the output's header, for what the function
     // needs of it (the tick rate).
     virtual void prepare(const KwxFileHeader& header) = 0;
-    // Walks the blocks from the scanner on: walkBlocks(scanner, *this) with
-    // the function's own choice, a class with
+    // Walks the blocks from the scanner on: walkBlocks(scanner, choice) with
+    // the function's own choice (the run itself, or an object for each of its
+    // modes, so that each gets a walk of its own), a class with
     //   Choice choose(const KwxBlockHeader& block, uint64_t positionAfterBlock);
     //   int64_t shift() const;  // subtracted from the timestamp of the block just kept
     //   // True only when choose() would keep the block, without side effects,
