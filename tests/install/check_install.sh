@@ -111,7 +111,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/kwxutil" "$work/r
 
 if [ ${#python_expected[@]} -gt 0 ]; then
   echo "== the installed Python package runs"
-  PYTHONPATH=$usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - \
+  # A sanitizer build's module imports only with its runtimes loaded first
+  # (KWX_PYTHON_PRELOAD, set by the build for that test).
+  preload=()
+  [ -n "${KWX_PYTHON_PRELOAD:-}" ] &&
+    preload=(LD_PRELOAD="$KWX_PYTHON_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
+  env "${preload[@]}" PYTHONPATH=$usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - \
     "$usr" "$work/rec.kwx" "$work/part-py.kwx" <<'EOF' || fail "the installed Python package"
 import sys
 import kwxutil
