@@ -21,31 +21,47 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "kwxutil-cli 1.0.0");
 
-    kwx::cli::CommandAction action;
-    kwx::cli::addSubsetCommand(app, action);
-    kwx::cli::addInfoCommand(app, action);
-    kwx::cli::addSynthCommand(app, action);
-    kwx::cli::addChannelFilesCommand(app, action);
-    kwx::cli::addMergeCommand(app, action);
-    kwx::cli::addUnmergeCommand(app, action);
-    kwx::cli::addChannelSubsetCommand(app, action);
-    kwx::cli::addExtractDdtCommand(app, action);
-    kwx::cli::addDdtSplitChannelsCommand(app, action);
-    kwx::cli::addDdtSplitTimeCommand(app, action);
+    // The options of a subcommand are built only when it is the one named:
+    // building every table took more than a third of the start-up of a run.
+    // Help, a version request or a word that names no subcommand gets them all.
+    struct Subcommand {
+        const char* name;
+        void (*add)(CLI::App&, kwx::cli::CommandAction&);
+    };
+    static constexpr Subcommand kSubcommands[] = {
+        {"subset", kwx::cli::addSubsetCommand},
+        {"info", kwx::cli::addInfoCommand},
+        {"synth", kwx::cli::addSynthCommand},
+        {"channel-files", kwx::cli::addChannelFilesCommand},
+        {"merge", kwx::cli::addMergeCommand},
+        {"unmerge", kwx::cli::addUnmergeCommand},
+        {"channel-subset", kwx::cli::addChannelSubsetCommand},
+        {"extract-ddt", kwx::cli::addExtractDdtCommand},
+        {"ddt-split-channels", kwx::cli::addDdtSplitChannelsCommand},
+        {"ddt-split-time", kwx::cli::addDdtSplitTimeCommand},
+    };
 
+    kwx::cli::CommandAction action;
     try {
         // The parser takes the arguments without the program name, last first.
         std::vector<std::string> arguments = kwx::cli::utf8Arguments(argc, argv);
         arguments.erase(arguments.begin());
-        if (!arguments.empty()) {
+        const auto named = std::find_if(
+            std::begin(kSubcommands), std::end(kSubcommands),
+            [&](const Subcommand& c) { return !arguments.empty() && arguments[0] == c.name; });
+        if (named != std::end(kSubcommands)) {
+            named->add(app, action);
+        } else {
             std::vector<std::string> names;
-            for (const CLI::App* command :
-                 app.get_subcommands([](const CLI::App*) { return true; })) {
-                names.push_back(command->get_name());
+            for (const Subcommand& c : kSubcommands) {
+                c.add(app, action);
+                names.emplace_back(c.name);
             }
-            if (const auto unknown = kwx::cli::unknownSubcommandMessage(arguments[0], names)) {
-                std::fprintf(stderr, "%s\n", unknown->c_str());
-                return 2;
+            if (!arguments.empty()) {
+                if (const auto unknown = kwx::cli::unknownSubcommandMessage(arguments[0], names)) {
+                    std::fprintf(stderr, "%s\n", unknown->c_str());
+                    return 2;
+                }
             }
         }
         std::reverse(arguments.begin(), arguments.end());
