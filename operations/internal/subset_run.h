@@ -79,6 +79,11 @@ private:
     };
     template <class Chooser>
     HeldWalk walkHeld(BlockScanner& scanner, Chooser& chooser);
+    template <class Chooser>
+    static const uint8_t* walkKeptAsStored(const uint8_t* at, const uint8_t* end,
+                                           const uint8_t* quiet, uint64_t bias,
+                                           const Chooser& chooser, KwxFileHeader& counts,
+                                           int64_t& largestSeen);
     // A block the walk does not take in place: chosen, checked, passed on.
     template <class Chooser>
     std::optional<Outcome> takeBlock(ScannedBlock& block, BlockScanner& scanner, Chooser& chooser);

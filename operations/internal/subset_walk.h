@@ -62,58 +62,82 @@ template <class Chooser>
     // The source position of a byte of the buffer: its address plus this.
     const uint64_t bias = held.offset - reinterpret_cast<uintptr_t>(held.bytes);
     const uint8_t* at = held.bytes;
-    // [runStart, runEnd): kept blocks in a row, not handed over yet.
+    // [runStart, at): kept blocks in a row, not handed over yet.
     const uint8_t* runStart = at;
-    const uint8_t* runEnd = at;
     int64_t largest = 0;
     HeldWalk walked;
+    while (true) {
+        const uint8_t* const from = at;
+        at = walkKeptAsStored(at, end, quiet, bias, chooser, counts, largest);
+        if (at == from || at < quiet) {
+            // The block at `at`, unless the buffer ends before it, is one the
+            // quick test does not keep as stored.
+            KwxBlockHeader h;
+            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+            if (size == 0) break;
+            const uint8_t* const next = at + size;
+            const uint64_t after = reinterpret_cast<uintptr_t>(next) + bias;
+            if (chooser.keepsAsStored(h, after)) {  // kept, but its checks refuse or rewrite it
+                walked.single = true;
+                break;
+            }
+            const Choice choice = chooser.choose(h, after);
+            if (choice == Choice::Keep) {
+                const int64_t t = h.timestamp();
+                // Written as stored: not moved, no bits above the 40 written,
+                // nothing for the checks to refuse or rewrite (then counted).
+                if ((chooser.shift() | (t >> 40)) != 0 || !countIfPassesAsStored(counts, h, size)) {
+                    walked.single = true;  // the block at `at` is kept, but not as stored
+                    break;
+                }
+                largest = std::max(largest, t);
+            } else if (choice == Choice::Leave || choice == Choice::Skip) {
+                handOver(held, runStart, at, largest, scanner);
+                runStart = next;
+            } else {
+                walked.ended = choice == Choice::End ? Outcome::Done : Outcome::Stopped;
+                break;
+            }
+            at = next;
+            // A skipped block passes without a look at the progress.
+            if (choice == Choice::Skip || at < quiet) continue;
+        }
+        if (progressSaysStop(reinterpret_cast<uintptr_t>(at) + bias)) {
+            walked.ended = Outcome::Cancelled;
+            break;
+        }
+        quiet = quietUntil();
+    }
+    // Everything counted is handed over before anything can end the walk.
+    handOver(held, runStart, at, largest, scanner);
+    if (!walked.ended) scanner.skipHeld(static_cast<size_t>(at - held.bytes));
+    return walked;
+}
+
+// The common case, with no call in the loop: from `at`, the blocks the quick
+// test keeps as stored and the checks pass unchanged, counted, up to the first
+// other block or the first that ends at or past `quiet`. Returns where it stopped.
+template <class Chooser>
+inline const uint8_t* SubsetRun::walkKeptAsStored(const uint8_t* at, const uint8_t* end,
+                                                  const uint8_t* quiet, uint64_t bias,
+                                                  const Chooser& chooser, KwxFileHeader& counts,
+                                                  int64_t& largestSeen) {
+    int64_t largest = largestSeen;
     while (true) {
         KwxBlockHeader h;
         const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
         if (size == 0) break;
         const uint8_t* const next = at + size;
-        const uint64_t after = reinterpret_cast<uintptr_t>(next) + bias;
-        const bool asStored = chooser.keepsAsStored(h, after);
-        // choose() gets a header of its own: given `h`, whose address it
-        // takes where it is not inlined, the walk would keep every block's
-        // header in memory.
-        const Choice choice =
-            asStored ? Choice::Keep : chooser.choose(KwxBlockHeader::decode(at), after);
-        if (choice == Choice::Keep) {
-            const int64_t t = h.timestamp();
-            // Written as stored: not moved, no bits above the 40 written,
-            // nothing for the checks to refuse or rewrite (then counted).
-            if ((!asStored && (chooser.shift() | (t >> 40)) != 0) ||
-                !countIfPassesAsStored(counts, h, size)) {
-                walked.single = true;  // the block at `at` is kept, but not as stored
-                break;
-            }
-            largest = std::max(largest, t);
-            if (at != runEnd) {
-                handOver(held, runStart, runEnd, largest, scanner);
-                runStart = at;
-            }
-            runEnd = next;
-        } else if (choice == Choice::Skip) {
-            at = next;
-            continue;
-        } else if (choice != Choice::Leave) {
-            walked.ended = choice == Choice::End ? Outcome::Done : Outcome::Stopped;
+        if (!chooser.keepsAsStored(h, reinterpret_cast<uintptr_t>(next) + bias) ||
+            !countIfPassesAsStored(counts, h, size)) {
             break;
         }
+        largest = std::max(largest, h.timestamp());
         at = next;
-        if (at >= quiet) {
-            if (progressSaysStop(after)) {
-                walked.ended = Outcome::Cancelled;
-                break;
-            }
-            quiet = quietUntil();
-        }
+        if (at >= quiet) break;
     }
-    // Everything counted is handed over before anything can end the walk.
-    handOver(held, runStart, runEnd, largest, scanner);
-    if (!walked.ended) scanner.skipHeld(static_cast<size_t>(at - held.bytes));
-    return walked;
+    largestSeen = largest;
+    return at;
 }
 
 // One block handed out by the scanner; an outcome when it ends the walk.
