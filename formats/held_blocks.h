@@ -18,9 +18,11 @@ namespace kwx {
 inline size_t wholeBlockAt(const uint8_t* bytes, size_t left, KwxBlockHeader& header) {
     if (left < kBlockHeaderSize) return 0;
     header = KwxBlockHeader::decode(bytes);
-    const int32_t n = header.declaredSampleCount();
-    if (n < 0 || n > kMaxBlockSamples) return 0;
-    const size_t size = kBlockHeaderSize + 2 * static_cast<size_t>(n);
+    // 0..kMaxBlockSamples in one unsigned test, and the size from the
+    // unsigned count (no sign to extend).
+    const auto n = static_cast<uint32_t>(header.declaredSampleCount());
+    if (n > kMaxBlockSamples) return 0;
+    const size_t size = kBlockHeaderSize + 2 * size_t{n};
     return size <= left ? size : 0;
 }
 

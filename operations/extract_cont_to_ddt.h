@@ -37,6 +37,11 @@ public:
     static bool breaksTimestampRule(const KwxBlockHeader& header) {
         return header.TimestampHigh == 0 && header.TimestampLow >= 0x80000000u;
     }
+    // The same rule for a walk that has the block's timestamp at hand: one
+    // test, a timestamp in [2^31, 2^32).
+    static bool breaksTimestampRule(int64_t timestamp) {
+        return static_cast<uint64_t>(timestamp) - 0x80000000u < 0x80000000u;
+    }
 
     explicit ExtractContToDdt(ExtractContToDdtParams params) : params_(std::move(params)) {}
 

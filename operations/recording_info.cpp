@@ -87,9 +87,11 @@ public:
         try {
             walkBlocks();
         } catch (...) {
+            foldSpikeCells();
             tallies_.moveInto(info_);
             throw;
         }
+        foldSpikeCells();
         tallies_.moveInto(info_);
         takeFigures();
         if (stopped_) return false;
@@ -159,30 +161,25 @@ private:
         const BlockScanner::Held held = reader.held();
         const uint8_t* at = held.bytes;
         const uint8_t* const end = held.bytes + held.size;
-        uint64_t blocks = 0;
         int64_t largest = largest_.value();
         const uint8_t* lastLargest = nullptr;  // the last block that reached `largest`
         while (true) {
             KwxBlockHeader h;
             const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-            if (size == 0 || ExtractContToDdt::breaksTimestampRule(h) ||
-                !countAndTallyIfPasses(h, size)) {
-                break;
-            }
+            if (size == 0) break;
             const int64_t t = h.timestamp();
+            if (ExtractContToDdt::breaksTimestampRule(t) || !countAndTallyIfPasses(h, size)) break;
             if (t >= largest) {
                 largest = t;
                 lastLargest = at;
             }
             at += size;
-            ++blocks;
         }
-        if (blocks != 0 && !info_.hasBlocks) {  // the walk began at the first block
+        if (at != held.bytes && !info_.hasBlocks) {  // the walk began at the first block
             info_.firstTimestamp = KwxBlockHeader::decode(held.bytes).timestamp();
             info_.hasBlocks = true;
         }
         reader.skipHeld(static_cast<size_t>(at - held.bytes));
-        info_.blockCount += blocks;
         largest_.see(largest);
         if (lastLargest != nullptr) {
             const KwxBlockHeader h = KwxBlockHeader::decode(lastLargest);
@@ -192,23 +189,27 @@ private:
     }
 
     // checkBlock, countBlock and tally in one look at the type: false, with
-    // nothing counted, unless the block passes its checks as stored.
-    // `blockSize` is what wholeBlockAt() gave.
+    // nothing counted, unless the block passes its checks as stored. A spike
+    // block is counted in its cell only (the block count too, when the walk
+    // ends), any other in the block count at once. `blockSize` is what
+    // wholeBlockAt() gave.
     bool countAndTallyIfPasses(const KwxBlockHeader& h, size_t blockSize) {
         const int channel = h.Channel;
         if (h.Type == kSpikeBlock) {
-            if (channel < 0 || channel > kMaxSpikeChannel) return false;
+            // 0..kMaxSpikeChannel in one unsigned test of the 16-bit field.
+            if (static_cast<uint16_t>(h.Channel) > kMaxSpikeChannel) return false;
             // Units 0..4 in one unsigned test; a negative unit is refused.
             const auto unit = static_cast<uint16_t>(h.Unit);
             if (unit < kCountedUnits) {
-                detail::addToCell(recounted_.TimestampCounts[channel][unit], 1);
-                if (blockSize > kBlockHeaderSize) {
-                    detail::addToCell(recounted_.WaveformCounts[channel][unit], 1);
-                }
+                const size_t cell = SpikeCells::cell(static_cast<uint16_t>(channel), unit);
+                ++spikeCells_.blocks[cell];
+                if (blockSize == kBlockHeaderSize) ++spikeCells_.withoutSamples[cell];
             } else if (h.Unit < 0) {
                 return false;
+            } else {
+                ++spikeCells_.blocks[SpikeCells::cell(static_cast<uint16_t>(channel),
+                                                      SpikeCells::kOtherUnits)];
             }
-            tallies_.spikes.add(channel, 1);
         } else if (h.Type == kEventBlock) {
             if (channel < 0 || channel > kMaxEventChannel) return false;
             detail::addToCell(recounted_.EventCounts[channel], 1);
@@ -221,6 +222,7 @@ private:
         } else {
             ++info_.otherBlocks;
         }
+        if (h.Type != kSpikeBlock) ++info_.blockCount;
         return true;
     }
 
@@ -293,6 +295,43 @@ private:
             }
         }
     };
+    // The spike blocks the walk of held blocks counts, one cell each (units
+    // 0..4, then the other units of the channel), and apart those of units
+    // 0..4 without samples: folded into the count tables and the per-channel
+    // tally when the walk ends, instead of three counts a block. Rows of
+    // eight cells in one flat table, so that a cell's index is one shift and add.
+    struct SpikeCells {
+        static constexpr int kOtherUnits = kCountedUnits;
+        static constexpr size_t kRowCells = 8;
+        static constexpr size_t kCells = kRowCells * (kMaxSpikeChannel + 1);
+        std::array<uint64_t, kCells> blocks{};
+        std::array<uint64_t, kCells> withoutSamples{};
+
+        static size_t cell(uint16_t channel, uint16_t unit) {
+            return size_t{channel} * kRowCells + unit;
+        }
+        // Returns the blocks counted.
+        uint64_t foldInto(KwxFileHeader& counts, ChannelTally<kMaxSpikeChannel, false>& tally) {
+            uint64_t counted = 0;
+            for (uint16_t c = 0; c <= kMaxSpikeChannel; ++c) {
+                uint64_t channelBlocks = blocks[cell(c, kOtherUnits)];
+                for (uint16_t u = 0; u < kCountedUnits; ++u) {
+                    const uint64_t all = blocks[cell(c, u)];
+                    const uint64_t withSamples = all - withoutSamples[cell(c, u)];
+                    // The cells are 32 bits and wrap, as when counted one by one.
+                    detail::addToCell(counts.TimestampCounts[c][u],
+                                      static_cast<int32_t>(static_cast<uint32_t>(all)));
+                    detail::addToCell(counts.WaveformCounts[c][u],
+                                      static_cast<int32_t>(static_cast<uint32_t>(withSamples)));
+                    channelBlocks += all;
+                }
+                if (channelBlocks != 0) tally.add(c, channelBlocks);
+                counted += channelBlocks;
+            }
+            *this = SpikeCells{};
+            return counted;
+        }
+    };
     struct Tallies {
         ChannelTally<kMaxSpikeChannel, false> spikes;  // blocks
         ChannelTally<kMaxEventChannel, false> events;  // blocks
@@ -303,6 +342,10 @@ private:
             continuousSamples.moveInto(info.continuousSamplesPerChannel);
         }
     };
+
+    void foldSpikeCells() {
+        info_.blockCount += spikeCells_.foldInto(recounted_, tallies_.spikes);
+    }
 
     void takeFigures() {
         if (!info_.hasBlocks) return;
@@ -374,6 +417,7 @@ private:
     KwxFileHeader recounted_;
     LargestTimestamp largest_;
     Tallies tallies_;
+    SpikeCells spikeCells_;
     bool largestIsFileStop_ = false;
     bool walkComplete_ = true;
     bool stopped_ = false;

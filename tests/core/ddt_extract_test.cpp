@@ -53,6 +53,29 @@ struct Extraction {
     std::vector<uint8_t> strippedBytes() const { return test::readFileBytes(stripped()); }
 };
 
+// The timestamp rule read from the header's two fields and from the
+// timestamp: the same blocks break it, at both ends of [2^31, 2^32) and around.
+TEST(ExtractContToDdt, TheTimestampRuleIsTheSameFromFieldsAndFromTheTimestamp) {
+    struct Case {
+        uint16_t high;
+        uint32_t low;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {0, 0, false},          {0, 0x7fffffffu, false}, {0, 0x80000000u, true},
+        {0, 0xffffffffu, true}, {1, 0, false},           {1, 0x80000000u, false},
+        {0xff, 0xffffffffu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.high << ":" << c.low);
+        KwxBlockHeader h;
+        h.TimestampHigh = c.high;
+        h.TimestampLow = c.low;
+        EXPECT_EQ(ExtractContToDdt::breaksTimestampRule(h), c.breaks);
+        EXPECT_EQ(ExtractContToDdt::breaksTimestampRule(h.timestamp()), c.breaks);
+    }
+}
+
 TEST(ExtractContToDdt, FramesStopAtTheChannelWithFewestSamples) {
     KwxBuilder kwx;
     kwx.comment("two channels").spikeChannels(1).eventChannels(1);

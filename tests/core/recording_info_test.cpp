@@ -50,5 +50,53 @@ TEST(RecordingInfoTest, CountsTheBlocksOfEachChannel) {
         << info.problems[0];
 }
 
+// The header's count tables against the blocks: a spike block counts a
+// timestamp for its unit (0..4), and a waveform only when it has samples; a
+// block of a higher unit counts for its channel only.
+TEST(RecordingInfoTest, RecountsTheSpikeTablesByUnitAndSamples) {
+    KwxBuilder recording;
+    recording.tickRate(1000).spikeChannels(2);
+    recording.spike(1, 0, 1, {1, 2})
+        .spike(1, 0, 2, {})
+        .spike(1, 4, 3, {})
+        .spike(1, 6, 4, {3})
+        .spike(kMaxSpikeChannel, 2, 5, {4})
+        .spike(kMaxSpikeChannel, 2, 6, {5});
+    KwxFileHeader& h = recording.header();
+    h.TimestampCounts[1][0] = 2;
+    h.WaveformCounts[1][0] = 1;
+    h.TimestampCounts[1][4] = 1;
+    h.TimestampCounts[kMaxSpikeChannel][2] = 2;
+    h.WaveformCounts[kMaxSpikeChannel][2] = 2;
+    h.LastTimestamp = 7;
+    test::TempDir dir;
+
+    struct Case {
+        const char* name;
+        int32_t waveformsOfUnit4;
+        const char* problem;  // empty: none
+    };
+    const Case cases[] = {
+        {"as counted", 0, ""},
+        {"one waveform too many",
+         1,
+         "Spike counts of channel 1 unit 4 in the header (1, 1) do not match the blocks (1, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.WaveformCounts[1][4] = c.waveformsOfUnit4;
+        const std::string path = dir.path("rec.kwx");
+        recording.writeTo(path);
+        RecordingInfo info;
+        test::RecordingHost host;
+        ASSERT_EQ(readRecordingInfo(path, info, host), RunResult::Completed);
+        EXPECT_EQ(info.blockCount, 6u);
+        EXPECT_EQ(info.spikeBlocksPerChannel, (PerChannel{{1, 4}, {kMaxSpikeChannel, 2}}));
+        const std::vector<std::string> expected =
+            *c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{};
+        EXPECT_EQ(info.problems, expected);
+    }
+}
+
 }  // namespace
 }  // namespace kwx
