@@ -79,11 +79,30 @@ private:
     };
     template <class Chooser>
     HeldWalk walkHeld(BlockScanner& scanner, Chooser& chooser);
+    // The held buffer's end, where the progress may move next, and the
+    // source position of its bytes.
+    struct KeptRunBounds {
+        const uint8_t* end;
+        const uint8_t* quiet;
+        uint64_t bias;  // a byte's source position is its address plus this
+        uint64_t positionOf(const uint8_t* at) const {
+            return reinterpret_cast<uintptr_t>(at) + bias;
+        }
+    };
+    // Where and why a walk of the blocks kept as stored stopped: at the
+    // buffer's end, past the quiet bound (after a block), or at a block of
+    // `size` bytes that the quick test does not keep as stored (Other) or
+    // that the checks refuse or rewrite (Refused).
+    struct KeptRunStop {
+        enum Reason { BufferEnd, Quiet, Other, Refused };
+        const uint8_t* at;
+        size_t size;
+        Reason reason;
+    };
     template <class Chooser>
-    static const uint8_t* walkKeptAsStored(const uint8_t* at, const uint8_t* end,
-                                           const uint8_t* quiet, uint64_t bias,
-                                           const Chooser& chooser, KwxFileHeader& counts,
-                                           int64_t& largestSeen);
+    static KeptRunStop walkKeptAsStored(const uint8_t* at, const KeptRunBounds& bounds,
+                                        const Chooser& chooser, KwxFileHeader& counts,
+                                        int64_t& largestSeen);
     // A block the walk does not take in place: chosen, checked, passed on.
     template <class Chooser>
     std::optional<Outcome> takeBlock(ScannedBlock& block, BlockScanner& scanner, Chooser& chooser);

@@ -58,41 +58,39 @@ template <class Chooser>
         return quiet > held.offset ? held.bytes + std::min<uint64_t>(quiet - held.offset, held.size)
                                    : held.bytes;
     };
-    const uint8_t* quiet = quietUntil();
-    // The source position of a byte of the buffer: its address plus this.
-    const uint64_t bias = held.offset - reinterpret_cast<uintptr_t>(held.bytes);
+    KeptRunBounds bounds{end, quietUntil(),
+                         held.offset - reinterpret_cast<uintptr_t>(held.bytes)};
     const uint8_t* at = held.bytes;
     // [runStart, at): kept blocks in a row, not handed over yet.
     const uint8_t* runStart = at;
     int64_t largest = 0;
     HeldWalk walked;
     while (true) {
-        const uint8_t* const from = at;
-        at = walkKeptAsStored(at, end, quiet, bias, chooser, counts, largest);
-        if (at == from || at < quiet) {
-            // The block at `at`, unless the buffer ends before it, is one the
-            // quick test does not keep as stored.
-            KwxBlockHeader h;
-            const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-            if (size == 0) break;
-            const uint8_t* const next = at + size;
-            const uint64_t after = reinterpret_cast<uintptr_t>(next) + bias;
-            if (chooser.keepsAsStored(h, after)) {  // kept, but its checks refuse or rewrite it
-                walked.single = true;
-                break;
-            }
-            const Choice choice = chooser.choose(h, after);
+        const KeptRunStop stop = walkKeptAsStored(at, bounds, chooser, counts, largest);
+        at = stop.at;
+        if (stop.reason == KeptRunStop::BufferEnd) break;
+        if (stop.reason == KeptRunStop::Refused) {  // kept, but its checks refuse or rewrite it
+            walked.single = true;
+            break;
+        }
+        if (stop.reason == KeptRunStop::Other) {
+            // A header of its own: the walk's, whose address choose() takes
+            // where it is not inlined, would be kept in memory at every block.
+            const KwxBlockHeader h = KwxBlockHeader::decode(at);
+            const uint8_t* const next = at + stop.size;
+            const Choice choice = chooser.choose(h, bounds.positionOf(next));
             if (choice == Choice::Keep) {
                 const int64_t t = h.timestamp();
                 // Written as stored: not moved, no bits above the 40 written,
                 // nothing for the checks to refuse or rewrite (then counted).
-                if ((chooser.shift() | (t >> 40)) != 0 || !countIfPassesAsStored(counts, h, size)) {
+                if ((chooser.shift() | (t >> 40)) != 0 ||
+                    !countIfPassesAsStored(counts, h, stop.size)) {
                     walked.single = true;  // the block at `at` is kept, but not as stored
                     break;
                 }
                 largest = std::max(largest, t);
             } else if (choice == Choice::Leave || choice == Choice::Skip) {
-                handOver(held, runStart, at, largest, scanner);
+                if (runStart != at) handOver(held, runStart, at, largest, scanner);
                 runStart = next;
             } else {
                 walked.ended = choice == Choice::End ? Outcome::Done : Outcome::Stopped;
@@ -100,13 +98,13 @@ template <class Chooser>
             }
             at = next;
             // A skipped block passes without a look at the progress.
-            if (choice == Choice::Skip || at < quiet) continue;
+            if (choice == Choice::Skip || at < bounds.quiet) continue;
         }
-        if (progressSaysStop(reinterpret_cast<uintptr_t>(at) + bias)) {
+        if (progressSaysStop(bounds.positionOf(at))) {
             walked.ended = Outcome::Cancelled;
             break;
         }
-        quiet = quietUntil();
+        bounds.quiet = quietUntil();
     }
     // Everything counted is handed over before anything can end the walk.
     handOver(held, runStart, at, largest, scanner);
@@ -115,29 +113,34 @@ template <class Chooser>
 }
 
 // The common case, with no call in the loop: from `at`, the blocks the quick
-// test keeps as stored and the checks pass unchanged, counted, up to the first
-// other block or the first that ends at or past `quiet`. Returns where it stopped.
+// test keeps as stored and the checks pass unchanged, counted, up to the
+// first other block or the first that ends at or past `bounds.quiet`.
 template <class Chooser>
-inline const uint8_t* SubsetRun::walkKeptAsStored(const uint8_t* at, const uint8_t* end,
-                                                  const uint8_t* quiet, uint64_t bias,
-                                                  const Chooser& chooser, KwxFileHeader& counts,
-                                                  int64_t& largestSeen) {
+inline SubsetRun::KeptRunStop SubsetRun::walkKeptAsStored(const uint8_t* at,
+                                                          const KeptRunBounds& bounds,
+                                                          const Chooser& chooser,
+                                                          KwxFileHeader& counts,
+                                                          int64_t& largestSeen) {
     int64_t largest = largestSeen;
+    const auto stopped = [&](const uint8_t* where, size_t size, KeptRunStop::Reason reason) {
+        largestSeen = largest;
+        return KeptRunStop{where, size, reason};
+    };
     while (true) {
         KwxBlockHeader h;
-        const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-        if (size == 0) break;
+        const size_t size = wholeBlockAt(at, static_cast<size_t>(bounds.end - at), h);
+        if (size == 0) return stopped(at, 0, KeptRunStop::BufferEnd);
         const uint8_t* const next = at + size;
-        if (!chooser.keepsAsStored(h, reinterpret_cast<uintptr_t>(next) + bias) ||
-            !countIfPassesAsStored(counts, h, size)) {
-            break;
+        if (!chooser.keepsAsStored(h, bounds.positionOf(next))) {
+            return stopped(at, size, KeptRunStop::Other);
+        }
+        if (!countIfPassesAsStored(counts, h, size)) {
+            return stopped(at, size, KeptRunStop::Refused);
         }
         largest = std::max(largest, h.timestamp());
         at = next;
-        if (at >= quiet) break;
+        if (at >= bounds.quiet) return stopped(at, 0, KeptRunStop::Quiet);
     }
-    largestSeen = largest;
-    return at;
 }
 
 // One block handed out by the scanner; an outcome when it ends the walk.
