@@ -7,6 +7,12 @@
 #   bench/tmpfs_vs_copy.sh [BUILD_DIR]        # default build/release
 #   BENCH_MIB=256 BENCH_REPS=3 bench/tmpfs_vs_copy.sh
 #   BENCH_ON_DISK=1 bench/tmpfs_vs_copy.sh    # inputs and outputs in the data folder
+#   BENCH_FLOOR=/path/to/walk bench/tmpfs_vs_copy.sh
+#
+# BENCH_FLOOR names a program run as `PROGRAM IN OUT` that does the least work
+# of a whole-range subset (every block header read and checked, the buffers
+# written out as read); it gets a row of its own beside the subset's, so that
+# the table shows the floor of a block walk on this machine.
 #
 # Inputs are made once with `kwxutil-cli synth` in the data folder ($BENCH_DATA,
 # else ${XDG_CACHE_HOME:-$HOME/.cache}/kwxutil-bench) and reused. By default
@@ -146,13 +152,18 @@ stage "$rec"
 row "subset, whole range" 1.15 \
   "$c subset $(q "$rec") -o $(q "$out/subset.kwx") --from 0 --to 1e9" \
   "$pc $(q "$out/copy.kwx" "$rec")"
-row "channel-subset, all" 1.2 \
+if [ -n "${BENCH_FLOOR:-}" ]; then
+  row "plain block walk (floor)" "-" \
+    "$(q "$BENCH_FLOOR" "$rec" "$out/floor.kwx")" \
+    "$pc $(q "$out/copy.kwx" "$rec")"
+fi
+row "channel-subset, all" 1.15 \
   "$c channel-subset $(q "$rec") -o $(q "$out/channels.kwx")" \
   "$pc $(q "$out/copy.kwx" "$rec")"
 row "channel-files with PCA" 1.2 \
   "$c channel-files $(q "$rec") --header $(q "$out/files.kwx0")" \
   "$pc $(q "$out/copy1.kwx" "$rec") && $pc $(q "$out/copy2.kwx" "$rec")"
-row "info" 0.5 \
+row "info" 0.3 \
   "$c info $(q "$rec")" \
   "$pc $(q "$out/copy.kwx" "$rec")"
 stage "$rec40k"

@@ -12,7 +12,9 @@
 #include "formats/text_format.h"
 #include "operations/header_file_name.h"
 #include "operations/internal/channel_pca.h"
+#include "formats/held_blocks.h"
 #include "operations/internal/free_space.h"
+#include "operations/internal/held_progress.h"
 #include "operations/internal/numbered_outputs.h"
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
@@ -69,11 +71,13 @@ private:
     RunResult writeFiles();
     Outcome copyHeadersAndBlocks();
     Outcome firstPass();
+    void countHeldSpikeBlocks(BlockScanner& scanner, ProgressReporter& progress);
     void takeBlock(const ScannedBlock& block);
     Outcome finishHeaderFile();
     Outcome createChannelFiles();
     Outcome createChannelFile(int channel, int32_t records, const std::string& headerFilePath);
     Outcome secondPass();
+    bool saveHeldWaveforms(BlockScanner& scanner, ProgressReporter& progress);
     // Both passes: p = floor(1000 x position / length) after each block; when
     // it changes, one pending event is handled first (how Cancel gets through).
     ProgressReporter passProgress() {
@@ -237,7 +241,10 @@ Outcome ChannelFilesRun::firstPass() {
     BlockScanner scanner(input_, dataStart_, inputLength_);
     ProgressReporter progress = passProgress();
     ScannedBlock block;
-    for (BlockRead read; (read = scanner.next(block)) != BlockRead::End;) {
+    while (true) {
+        countHeldSpikeBlocks(scanner, progress);
+        const BlockRead read = scanner.next(block);
+        if (read == BlockRead::End) break;
         if (read != BlockRead::Block) return stopWith(host_, blockFailure(read, scanner));
         // Every block read feeds LastTimestamp, whatever its type and even when
         // its channel or unit is refused next.
@@ -249,6 +256,38 @@ Outcome ChannelFilesRun::firstPass() {
         progress.update(static_cast<double>(scanner.position()), static_cast<double>(inputLength_));
     }
     return Outcome::Done;
+}
+
+// The spike blocks whole in the scanner's buffer that pass their checks as
+// stored, in place: counted as takeBlock() would, with the progress moved
+// where it can change. The first other block is left to next() and the
+// steps above (events and continuous blocks go to the header file; a block
+// that fails a check ends the pass with its message).
+[[gnu::noinline]] void ChannelFilesRun::countHeldSpikeBlocks(BlockScanner& scanner,
+                                                             ProgressReporter& progress) {
+    const BlockScanner::Held held = scanner.held();
+    const uint8_t* const end = held.bytes + held.size;
+    const auto total = static_cast<double>(inputLength_);
+    const uint8_t* quiet = progressQuietUntil(progress, total, held);
+    const uint8_t* at = held.bytes;
+    int64_t largest = largest_.value();
+    while (true) {
+        KwxBlockHeader h;
+        const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+        if (size == 0 || h.Type != kSpikeBlock || !countIfPassesAsStored(header_, h, size)) break;
+        largest = std::max(largest, h.timestamp());
+        if (size > kBlockHeaderSize) {
+            int32_t& count = waveformCounts_[static_cast<size_t>(h.Channel)];
+            if (count < std::numeric_limits<int32_t>::max()) ++count;
+        }
+        at += size;
+        if (at >= quiet) {
+            progress.update(static_cast<double>(heldPosition(held, at)), total);
+            quiet = progressQuietUntil(progress, total, held);
+        }
+    }
+    largest_.see(largest);
+    scanner.skipHeld(static_cast<size_t>(at - held.bytes));
 }
 
 // Counts the block; event and continuous blocks go to the header file as stored.
@@ -326,6 +365,7 @@ Outcome ChannelFilesRun::secondPass() {
     ProgressReporter progress = passProgress();
     ScannedBlock block;
     while (!(cancelled_ = host_.cancelRequested())) {
+        if (!saveHeldWaveforms(scanner, progress)) break;
         const BlockRead read = scanner.next(block);
         if (read == BlockRead::End) break;
         // The input changed since the first pass, or cannot be read again.
@@ -336,6 +376,43 @@ Outcome ChannelFilesRun::secondPass() {
         progress.update(static_cast<double>(scanner.position()), static_cast<double>(inputLength_));
     }
     return Outcome::Done;
+}
+
+// The blocks whole in the scanner's buffer, in place: each waveform of a
+// channel with a file goes to it, as the walk above would send it. Cancel is
+// asked where the progress moves, which is where the host can have been told
+// to stop. False when it was (cancelled_ says so).
+[[gnu::noinline]] bool ChannelFilesRun::saveHeldWaveforms(BlockScanner& scanner,
+                                                          ProgressReporter& progress) {
+    const BlockScanner::Held held = scanner.held();
+    const uint8_t* const end = held.bytes + held.size;
+    const auto total = static_cast<double>(inputLength_);
+    const uint8_t* quiet = progressQuietUntil(progress, total, held);
+    const uint8_t* at = held.bytes;
+    bool goOn = true;
+    while (true) {
+        KwxBlockHeader h;
+        const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
+        if (size == 0) break;
+        const int channel = h.Channel;
+        if (h.Type == kSpikeBlock && size > kBlockHeaderSize &&
+            channel >= kFirstChannelFileChannel && channel <= kLastChannelFileChannel) {
+            if (ChannelFileOutput* output = channelFileOf_[static_cast<size_t>(channel)]) {
+                output->addWaveform(h, at + kBlockHeaderSize, heldSampleCount(size));
+            }
+        }
+        at += size;
+        if (at >= quiet) {
+            progress.update(static_cast<double>(heldPosition(held, at)), total);
+            quiet = progressQuietUntil(progress, total, held);
+            if ((cancelled_ = host_.cancelRequested())) {
+                goOn = false;
+                break;
+            }
+        }
+    }
+    scanner.skipHeld(static_cast<size_t>(at - held.bytes));
+    return goOn;
 }
 
 ChannelFileOutput* ChannelFilesRun::channelFileFor(const ScannedBlock& block) {

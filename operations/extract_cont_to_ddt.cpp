@@ -11,6 +11,7 @@
 #include "formats/kwx_format.h"
 #include "formats/text_format.h"
 #include "operations/internal/frame_ring.h"
+#include "operations/internal/held_progress.h"
 #include "operations/internal/outcome.h"
 #include "operations/internal/output_guard.h"
 #include "operations/internal/progress_reporter.h"
@@ -273,12 +274,7 @@ private:
         const uint8_t* at = held.bytes;
         const uint8_t* const end = held.bytes + held.size;
         const double total = static_cast<double>(length_);
-        const auto quietUntil = [&]() -> const uint8_t* {
-            const uint64_t quiet = progress.quietBelow(total);
-            return held.bytes +
-                   (quiet > held.offset ? std::min<uint64_t>(quiet - held.offset, held.size) : 0);
-        };
-        const uint8_t* quiet = quietUntil();
+        const uint8_t* quiet = progressQuietUntil(progress, total, held);
         const uint8_t* copied = at;  // the stripped output has the blocks before this
         strippedRuns_.clear();
         const auto endStrippedRun = [&] {
@@ -310,10 +306,8 @@ private:
                 at += size;
                 ++walked;
                 if (at >= quiet) {
-                    progress.update(
-                        static_cast<double>(held.offset + static_cast<uint64_t>(at - held.bytes)),
-                        total);
-                    quiet = quietUntil();
+                    progress.update(static_cast<double>(heldPosition(held, at)), total);
+                    quiet = progressQuietUntil(progress, total, held);
                 }
                 if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
                     ended = Outcome::Cancelled;

@@ -13,6 +13,7 @@
 #include "formats/block_checks.h"
 #include "formats/held_blocks.h"
 #include "formats/tick_arithmetic.h"
+#include "operations/internal/held_progress.h"
 #include "operations/internal/subset_run.h"
 
 #include <algorithm>
@@ -52,13 +53,7 @@ template <class Chooser>
     const double total = static_cast<double>(inputLength_);
     const BlockScanner::Held held = scanner.held();
     const uint8_t* const end = held.bytes + held.size;
-    // Where the progress may move next: update() says nothing before it.
-    const auto quietUntil = [&] {
-        const uint64_t quiet = progress_.quietBelow(total);
-        return quiet > held.offset ? held.bytes + std::min<uint64_t>(quiet - held.offset, held.size)
-                                   : held.bytes;
-    };
-    KeptRunBounds bounds{end, quietUntil(),
+    KeptRunBounds bounds{end, progressQuietUntil(progress_, total, held),
                          held.offset - reinterpret_cast<uintptr_t>(held.bytes)};
     const uint8_t* at = held.bytes;
     // [runStart, at): kept blocks in a row, not handed over yet.
@@ -104,7 +99,7 @@ template <class Chooser>
             walked.ended = Outcome::Cancelled;
             break;
         }
-        bounds.quiet = quietUntil();
+        bounds.quiet = progressQuietUntil(progress_, total, held);
     }
     // Everything counted is handed over before anything can end the walk.
     handOver(held, runStart, at, largest, scanner);
