@@ -77,6 +77,10 @@ public:
         size_t size = 0;
         uint64_t offset = 0;  // where bytes[0] stands in the source (position())
         uint32_t bufferGeneration = 0;
+        // The source position of a held byte.
+        uint64_t positionOf(const uint8_t* at) const {
+            return offset + static_cast<uint64_t>(at - bytes);
+        }
     };
     Held held() const {
         const uint64_t left = length_ > position_ ? length_ - position_ : 0;

@@ -282,7 +282,7 @@ Outcome ChannelFilesRun::firstPass() {
         }
         at += size;
         if (at >= quiet) {
-            progress.update(static_cast<double>(heldPosition(held, at)), total);
+            progress.update(static_cast<double>(held.positionOf(at)), total);
             quiet = progressQuietUntil(progress, total, held);
         }
     }
@@ -403,7 +403,7 @@ Outcome ChannelFilesRun::secondPass() {
         }
         at += size;
         if (at >= quiet) {
-            progress.update(static_cast<double>(heldPosition(held, at)), total);
+            progress.update(static_cast<double>(held.positionOf(at)), total);
             quiet = progressQuietUntil(progress, total, held);
             if ((cancelled_ = host_.cancelRequested())) {
                 goOn = false;

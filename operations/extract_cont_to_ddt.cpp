@@ -306,7 +306,7 @@ private:
                 at += size;
                 ++walked;
                 if (at >= quiet) {
-                    progress.update(static_cast<double>(heldPosition(held, at)), total);
+                    progress.update(static_cast<double>(held.positionOf(at)), total);
                     quiet = progressQuietUntil(progress, total, held);
                 }
                 if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {

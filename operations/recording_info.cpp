@@ -148,8 +148,9 @@ private:
     }
 
     // The blocks whole in the reader's buffer, in place, as long as they need
-    // nothing but counting: one that breaks the timestamp rule, fails a check
-    // or has its unit rewritten is left to next() and takeBlock. Returns the
+    // nothing but counting (and a note when the extraction would stop at
+    // them): one that fails a check or has its unit rewritten is left to
+    // next() and takeBlock. Returns the
     // blocks it counted, as they lie in the buffer. A function of its own:
     // inlined into walkBlocks, whose calls clobber registers, the loop kept
     // its values on the stack (9 instructions more a block).
@@ -167,8 +168,9 @@ private:
             KwxBlockHeader h;
             const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
             if (size == 0) break;
+            if (!countAndTallyIfPasses(h, size)) break;
             const int64_t t = h.timestamp();
-            if (ExtractContToDdt::breaksTimestampRule(t) || !countAndTallyIfPasses(h, size)) break;
+            if (ExtractContToDdt::breaksTimestampRule(t)) noteExtractionStop(held.positionOf(at + size));
             if (t >= largest) {
                 largest = t;
                 lastLargest = at;
@@ -226,14 +228,17 @@ private:
         return true;
     }
 
+    // A block the extraction to DDT stops at, by the position after it.
+    void noteExtractionStop(uint64_t position) {
+        if (info_.extractionStopBlocks == 0) info_.extractionStopPosition = position;
+        ++info_.extractionStopBlocks;
+    }
+
     // False when the walk ends here (too many problems to list).
     bool takeBlock(ScannedBlock& block, uint64_t position) {
         ++info_.blockCount;
         KwxBlockHeader& h = block.header;
-        if (ExtractContToDdt::breaksTimestampRule(h)) {
-            if (info_.extractionStopBlocks == 0) info_.extractionStopPosition = position;
-            ++info_.extractionStopBlocks;
-        }
+        if (ExtractContToDdt::breaksTimestampRule(h)) noteExtractionStop(position);
         if (auto message = checkBlock(h, UnsortedUnit::RewriteToZero, position)) {
             info_.problems.push_back(*message);
             if (info_.problems.size() < kMostProblemsListed) return true;

@@ -20,9 +20,4 @@ inline const uint8_t* progressQuietUntil(const ProgressReporter& progress, doubl
                                : held.bytes;
 }
 
-// The source position of a held byte.
-inline uint64_t heldPosition(const BlockScanner::Held& held, const uint8_t* at) {
-    return held.offset + static_cast<uint64_t>(at - held.bytes);
-}
-
 }  // namespace kwx
