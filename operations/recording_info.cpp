@@ -150,10 +150,10 @@ private:
     // The blocks whole in the reader's buffer, in place, as long as they need
     // nothing but counting (and a note when the extraction would stop at
     // them): one that fails a check or has its unit rewritten is left to
-    // next() and takeBlock. Returns the
-    // blocks it counted, as they lie in the buffer. A function of its own:
-    // inlined into walkBlocks, whose calls clobber registers, the loop kept
-    // its values on the stack (9 instructions more a block).
+    // next() and takeBlock. Returns the blocks it counted, as they lie in the
+    // buffer. A function of its own: inlined into walkBlocks, whose calls
+    // clobber registers, the loop kept its values on the stack (9
+    // instructions more a block).
     struct HeldRun {
         const uint8_t* from;
         const uint8_t* to;
@@ -167,10 +167,11 @@ private:
         while (true) {
             KwxBlockHeader h;
             const size_t size = wholeBlockAt(at, static_cast<size_t>(end - at), h);
-            if (size == 0) break;
-            if (!countAndTallyIfPasses(h, size)) break;
+            if (size == 0 || !countAndTallyIfPasses(h, size)) break;
             const int64_t t = h.timestamp();
-            if (ExtractContToDdt::breaksTimestampRule(t)) noteExtractionStop(held.positionOf(at + size));
+            if (ExtractContToDdt::breaksTimestampRule(t)) {
+                noteExtractionStop(held.positionOf(at + size));
+            }
             if (t >= largest) {
                 largest = t;
                 lastLargest = at;
@@ -348,9 +349,7 @@ private:
         }
     };
 
-    void foldSpikeCells() {
-        info_.blockCount += spikeCells_.foldInto(recounted_, tallies_.spikes);
-    }
+    void foldSpikeCells() { info_.blockCount += spikeCells_.foldInto(recounted_, tallies_.spikes); }
 
     void takeFigures() {
         if (!info_.hasBlocks) return;

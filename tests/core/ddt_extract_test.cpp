@@ -62,9 +62,8 @@ TEST(ExtractContToDdt, TheTimestampRuleIsTheSameFromFieldsAndFromTheTimestamp) {
         bool breaks;
     };
     const Case cases[] = {
-        {0, 0, false},          {0, 0x7fffffffu, false}, {0, 0x80000000u, true},
-        {0, 0xffffffffu, true}, {1, 0, false},           {1, 0x80000000u, false},
-        {0xff, 0xffffffffu, false},
+        {0, 0, false}, {0, 0x7fffffffu, false}, {0, 0x80000000u, true},     {0, 0xffffffffu, true},
+        {1, 0, false}, {1, 0x80000000u, false}, {0xff, 0xffffffffu, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.high << ":" << c.low);

@@ -78,8 +78,7 @@ TEST(RecordingInfoTest, RecountsTheSpikeTablesByUnitAndSamples) {
     };
     const Case cases[] = {
         {"as counted", 0, ""},
-        {"one waveform too many",
-         1,
+        {"one waveform too many", 1,
          "Spike counts of channel 1 unit 4 in the header (1, 1) do not match the blocks (1, 0)"},
     };
     for (const Case& c : cases) {
