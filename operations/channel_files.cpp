@@ -267,8 +267,7 @@ Outcome ChannelFilesRun::firstPass() {
                                                              ProgressReporter& progress) {
     const BlockScanner::Held held = scanner.held();
     const uint8_t* const end = held.bytes + held.size;
-    const auto total = static_cast<double>(inputLength_);
-    const uint8_t* quiet = progressQuietUntil(progress, total, held);
+    HeldProgress walked(progress, static_cast<double>(inputLength_), held);
     const uint8_t* at = held.bytes;
     int64_t largest = largest_.value();
     while (true) {
@@ -281,10 +280,7 @@ Outcome ChannelFilesRun::firstPass() {
             if (count < std::numeric_limits<int32_t>::max()) ++count;
         }
         at += size;
-        if (at >= quiet) {
-            progress.update(static_cast<double>(held.positionOf(at)), total);
-            quiet = progressQuietUntil(progress, total, held);
-        }
+        walked.movedAt(at);
     }
     largest_.see(largest);
     scanner.skipHeld(static_cast<size_t>(at - held.bytes));
@@ -386,8 +382,7 @@ Outcome ChannelFilesRun::secondPass() {
                                                           ProgressReporter& progress) {
     const BlockScanner::Held held = scanner.held();
     const uint8_t* const end = held.bytes + held.size;
-    const auto total = static_cast<double>(inputLength_);
-    const uint8_t* quiet = progressQuietUntil(progress, total, held);
+    HeldProgress walked(progress, static_cast<double>(inputLength_), held);
     const uint8_t* at = held.bytes;
     bool goOn = true;
     while (true) {
@@ -402,13 +397,9 @@ Outcome ChannelFilesRun::secondPass() {
             }
         }
         at += size;
-        if (at >= quiet) {
-            progress.update(static_cast<double>(held.positionOf(at)), total);
-            quiet = progressQuietUntil(progress, total, held);
-            if ((cancelled_ = host_.cancelRequested())) {
-                goOn = false;
-                break;
-            }
+        if (walked.movedAt(at) && (cancelled_ = host_.cancelRequested())) {
+            goOn = false;
+            break;
         }
     }
     scanner.skipHeld(static_cast<size_t>(at - held.bytes));

@@ -273,8 +273,7 @@ private:
         const BlockScanner::Held held = blocks.held();
         const uint8_t* at = held.bytes;
         const uint8_t* const end = held.bytes + held.size;
-        const double total = static_cast<double>(length_);
-        const uint8_t* quiet = progressQuietUntil(progress, total, held);
+        HeldProgress walkedTo(progress, static_cast<double>(length_), held);
         const uint8_t* copied = at;  // the stripped output has the blocks before this
         strippedRuns_.clear();
         const auto endStrippedRun = [&] {
@@ -305,10 +304,7 @@ private:
                 }
                 at += size;
                 ++walked;
-                if (at >= quiet) {
-                    progress.update(static_cast<double>(held.positionOf(at)), total);
-                    quiet = progressQuietUntil(progress, total, held);
-                }
+                walkedTo.movedAt(at);
                 if (walked % kBlocksBetweenCancelChecks == 0 && host_.cancelRequested()) {
                     ended = Outcome::Cancelled;
                     break;

@@ -20,4 +20,29 @@ inline const uint8_t* progressQuietUntil(const ProgressReporter& progress, doubl
                                : held.bytes;
 }
 
+// The progress of a walk of held bytes, moved only where its value can change.
+class HeldProgress {
+public:
+    HeldProgress(ProgressReporter& progress, double total, const BlockScanner::Held& held)
+        : progress_(progress),
+          total_(total),
+          held_(held),
+          quiet_(progressQuietUntil(progress, total, held)) {}
+
+    // After a block that ends at `at`: true when the progress was updated
+    // there, the only places where a host can have been told to stop.
+    bool movedAt(const uint8_t* at) {
+        if (at < quiet_) return false;
+        progress_.update(static_cast<double>(held_.positionOf(at)), total_);
+        quiet_ = progressQuietUntil(progress_, total_, held_);
+        return true;
+    }
+
+private:
+    ProgressReporter& progress_;
+    const double total_;
+    const BlockScanner::Held& held_;
+    const uint8_t* quiet_;
+};
+
 }  // namespace kwx
